@@ -1,0 +1,55 @@
+// The graphics library: the old PC graphics interface, kept call for call,
+// over an in-memory screen of colour numbers that a device shows or writes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Codes that graphresult() reports; grapherrormsg() names each.
+enum : int16_t {
+  kGrOk = 0,
+  kGrNotInstalled = -1,
+  kGrNotDetected = -2,
+  kGrDeviceNotFound = -3,
+  kGrInvalidDevice = -4,
+  kGrNoLoadMemory = -5,
+  kGrNoScanMemory = -6,
+  kGrNoFloodMemory = -7,
+  kGrFontNotFound = -8,
+  kGrNoFontMemory = -9,
+  kGrInvalidMode = -10,
+  kGrError = -11,
+  kGrIoError = -12,
+  kGrInvalidFont = -13,
+  kGrInvalidFontNumber = -14,
+  kGrInvalidPrinterInit = -16,
+  kGrPrinterNotLinked = -17,
+  kGrInvalidVersion = -18,
+};
+
+// The largest screen a device opens is this many pixels each way.
+constexpr int kLargestScreenSide = 8192;
+
+// Driver 0 asks for detection. The directory is accepted and not used:
+// the devices are compiled in.
+void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* pathtodriver);
+int16_t graphresult();
+const char* grapherrormsg(int16_t errorcode);
+void clearviewport();
+int16_t getmaxx();
+int16_t getmaxy();
+int16_t getmaxcolor();
+void setfillpattern(const char* upattern, int16_t color);
+// The count is wider than the old 16-bit one so that rows of up to 32767
+// columns (plus the two baseline ends) fit.
+void fillpoly(size_t numpoints, const int16_t* polypoints);
+void closegraph();
+
+// One key: from the open device while the graphics screen is open, else from
+// the controlling terminal; returns at once where there is neither.
+int graph_getkey();
+
+// Closes the graphics screen without the device's output (no file is written,
+// the terminal is given back): for a failure that ends the process while the
+// screen is open. Does nothing when no screen is open.
+void graph_abort();
