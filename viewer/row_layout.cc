@@ -1,0 +1,60 @@
+#include "row_layout.h"
+
+#include <cmath>
+
+namespace {
+constexpr long double kTwoTo63 = 9223372036854775808.0L;
+}
+
+int16_t trunc16(long double v) {
+  if (!(std::fabs(v) < kTwoTo63))
+    return 0;
+  return wrap16(static_cast<int64_t>(v));
+}
+
+SurfaceLayout lay_out_surface(int16_t maxx, int16_t maxy, int16_t dim1, int16_t dim2,
+                              float scale) {
+  int16_t m = maxx <= maxy ? maxx : maxy;
+  // scale and the constants 3.0 and 2.0 are floats widened exactly; the
+  // divisions are extended precision. The integer quotient by the grid's
+  // dimension is taken first, in 16 bits.
+  long double wide_scale = scale;
+  SurfaceLayout layout;
+  layout.shift = trunc16(m / (wide_scale * 3.0f));
+  layout.stepx = trunc16(wrap16(maxx / dim2) / (wide_scale * 2.0f));
+  layout.stepy = trunc16(wrap16(maxy / dim1) / (wide_scale * 2.0f));
+  return layout;
+}
+
+bool layout_is_defined(float scale, int16_t largest) {
+  if (!std::isfinite(scale) || scale == 0)
+    return false;
+  // The largest quotient is the extent itself over scale x 2 (one column,
+  // one row); the height unit's divisor 3 and the heights, at most 1.05
+  // height units, stay below it.
+  long double wide_scale = scale;
+  return std::fabs(largest / (wide_scale * 2.0f)) < kTwoTo63;
+}
+
+void lay_out_row(const SurfaceLayout& layout, int16_t y1, const float* row_values,
+                 int16_t dim2, int16_t* points) {
+  const int16_t shift = layout.shift;
+  const int16_t left = wrap16(shift / 2);
+  const int16_t y2 = wrap16(y1 * layout.stepy);
+  const int16_t base = wrap16(shift + y2);
+  int16_t x2 = 0;
+  for (int16_t x1 = 0; x1 < dim2; ++x1) {
+    x2 = wrap16(x1 * layout.stepx);
+    // One real multiplication per value, in extended precision.
+    int16_t tr = trunc16(static_cast<long double>(row_values[x1]) * shift);
+    size_t x22 = 2 * static_cast<size_t>(x1) + 2;
+    points[x22] = wrap16(left + y2 + x2);
+    points[x22 + 1] = wrap16(shift + y2 - tr);
+  }
+  points[0] = wrap16(left + y2);
+  points[1] = base;
+  // The right end of the baseline sits under the last column.
+  size_t last = 2 * static_cast<size_t>(dim2) + 2;
+  points[last] = wrap16(left + x2 + y2);
+  points[last + 1] = base;
+}

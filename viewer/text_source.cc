@@ -1,0 +1,114 @@
+#include "text_source.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+#include "number_scan.h"
+
+namespace {
+constexpr size_t kBlock = 1 << 16;
+}
+
+TextSource::TextSource(int fd, Mode mode) : fd_(fd), mode_(mode) {}
+
+TextSource::TextSource(std::string_view text, Mode mode) : mode_(mode), ended_(true) {
+  append_clean(text.data(), text.size());
+}
+
+void TextSource::append_clean(const char* data, size_t n) {
+  if (mode_ == kPlain) {
+    buffer_.append(data, n);
+    return;
+  }
+  const char* end = static_cast<const char*>(std::memchr(data, 0x1a, n));
+  if (end) {
+    n = static_cast<size_t>(end - data);
+    ended_ = true;
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (data[i] != '\r')
+      buffer_.push_back(data[i]);
+}
+
+bool TextSource::more() {
+  if (ended_)
+    return false;
+  // Keep only what is still unread, so the buffer holds about one block
+  // however long the file is.
+  buffer_.erase(0, start_);
+  start_ = 0;
+  char block[kBlock];
+  for (;;) {
+    ssize_t got = ::read(fd_, block, sizeof block);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0) {
+      if (got < 0)
+        error_ = errno;
+      ended_ = true;
+      return false;
+    }
+    size_t before = buffer_.size();
+    append_clean(block, static_cast<size_t>(got));
+    if (buffer_.size() > before)
+      return true;
+    if (ended_)
+      return false;
+  }
+}
+
+namespace {
+
+bool skip_to_text(TextSource& source) {
+  for (;;) {
+    std::string_view text = source.window();
+    size_t blanks = skip_space(text);
+    source.consume(blanks);
+    if (blanks < text.size())
+      return true;
+    if (!source.more())
+      return false;
+  }
+}
+
+template <typename T, typename Scanner>
+bool read_number(TextSource& source, T* value, Scanner scanner) {
+  if (!skip_to_text(source))
+    return false;
+  for (;;) {
+    T found{};
+    Scan scan = scanner(source.window(), &found);
+    if (scan.more && source.more())
+      continue;  // the number may go on in the next block: scan it again whole
+    if (scan.length == 0)
+      return false;
+    source.consume(scan.length);
+    *value = found;
+    return true;
+  }
+}
+
+}  // namespace
+
+bool read_integer(TextSource& source, int64_t* value) {
+  return read_number(source, value, scan_integer);
+}
+
+bool read_real(TextSource& source, float* value) {
+  return read_number(source, value, scan_real);
+}
+
+void skip_line(TextSource& source) {
+  for (;;) {
+    std::string_view text = source.window();
+    size_t end = text.find('\n');
+    if (end != std::string_view::npos) {
+      source.consume(end + 1);
+      return;
+    }
+    source.consume(text.size());
+    if (!source.more())
+      return;
+  }
+}

@@ -1,0 +1,48 @@
+// Text read from a file descriptor in blocks, never held whole.
+//
+// As DOS text (the grid file): every carriage return is dropped wherever it
+// stands, and a Ctrl-Z byte ends the text. The scanners look at window() and
+// ask for more() when a number may go on past its end.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class TextSource {
+ public:
+  enum Mode { kPlain, kDosText };
+
+  TextSource(int fd, Mode mode);
+  // Over text already in memory, cleaned by the same rules; for tests.
+  TextSource(std::string_view text, Mode mode);
+
+  // The text read and not yet consumed.
+  std::string_view window() const {
+    return std::string_view(buffer_).substr(start_);
+  }
+  // Reads another block onto the window; false at the end of the text.
+  bool more();
+  void consume(size_t n) { start_ += n; }
+  // errno of a read that failed, which also ends the text; 0 if none did.
+  int error() const { return error_; }
+
+ private:
+  void append_clean(const char* data, size_t n);
+
+  int fd_ = -1;
+  Mode mode_;
+  bool ended_ = false;
+  int error_ = 0;
+  std::string buffer_;
+  size_t start_ = 0;
+};
+
+// The reads that the grid file and the scale answer are made of. Each skips
+// white space first and stores nothing when no number follows; the byte that
+// stopped a read stays for the next one.
+bool read_integer(TextSource& source, int64_t* value);
+bool read_real(TextSource& source, float* value);
+
+// Drops the rest of the current line, its line end included.
+void skip_line(TextSource& source);

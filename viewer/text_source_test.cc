@@ -1,0 +1,88 @@
+#include "text_source.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::vector<float> read_all(TextSource& source) {
+  std::vector<float> values;
+  float value = 0;
+  while (read_real(source, &value))
+    values.push_back(value);
+  return values;
+}
+
+TEST(TextSource, DosTextDropsCarriageReturnsAndEndsAtCtrlZ) {
+  TextSource source("1\r\n2\r\r\n3\r4\x1a 5 6", TextSource::kDosText);
+  // A carriage return is dropped even inside a number: "3\r4" is 34.
+  EXPECT_EQ(read_all(source), (std::vector<float>{1, 2, 34}));
+}
+
+TEST(TextSource, PlainTextKeepsCarriageReturnsAsBlanks) {
+  TextSource source("1\r2\x1a", TextSource::kPlain);
+  float value = 0;
+  ASSERT_TRUE(read_real(source, &value));
+  EXPECT_EQ(value, 1);
+  ASSERT_TRUE(read_real(source, &value));
+  EXPECT_EQ(value, 2);
+  EXPECT_FALSE(read_real(source, &value));  // Ctrl-Z is no number
+}
+
+TEST(TextSource, AFailedReadConsumesNothing) {
+  TextSource source("  abc 5", TextSource::kDosText);
+  float value = 7;
+  EXPECT_FALSE(read_real(source, &value));
+  EXPECT_EQ(value, 7);
+  EXPECT_EQ(source.window(), "abc 5");
+  EXPECT_FALSE(read_real(source, &value));  // and every later read stops there too
+}
+
+TEST(TextSource, SkipLineDropsTheRestOfTheLine) {
+  TextSource source("0 junk\n2.5\n", TextSource::kPlain);
+  float value = 0;
+  ASSERT_TRUE(read_real(source, &value));
+  skip_line(source);
+  ASSERT_TRUE(read_real(source, &value));
+  EXPECT_EQ(value, 2.5f);
+}
+
+// Numbers split across the blocks of a pipe are read whole.
+TEST(TextSource, NumbersSpanningBlocks) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::string text;
+  for (int i = 0; i < 30000; ++i)
+    text += "-1.25e-1\r\n" + std::to_string(i) + ".5 ";
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    // Small odd-sized writes put the block ends inside numbers.
+    for (size_t at = 0; at < text.size(); at += 7)
+      if (write(fds[1], text.data() + at, std::min<size_t>(7, text.size() - at)) < 0)
+        _exit(1);
+    _exit(0);
+  }
+  close(fds[1]);
+  TextSource source(fds[0], TextSource::kDosText);
+  std::vector<float> values = read_all(source);
+  close(fds[0]);
+  ASSERT_EQ(values.size(), 60000u);
+  for (int i = 0; i < 30000; ++i) {
+    ASSERT_EQ(values[2 * i], -0.125f);
+    ASSERT_EQ(values[2 * i + 1], static_cast<float>(i) + 0.5f);
+  }
+  EXPECT_EQ(source.error(), 0);
+}
+
+TEST(TextSource, ReadErrorIsKept) {
+  TextSource source(-1, TextSource::kDosText);
+  float value = 0;
+  EXPECT_FALSE(read_real(source, &value));
+  EXPECT_NE(source.error(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+// zelto: shows a grid of numbers as a surface seen obliquely from the front.
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "graphics/graphics.h"
+#include "viewer.h"
+
+int init() {
+  int16_t gdriver = 0;  // detect the display
+  int16_t gmode;
+  initgraph(&gdriver, &gmode, "c:\\gfx\\drivers");
+  int16_t errorcode = graphresult();
+  if (errorcode != kGrOk) {
+    std::printf("Graphics error: %s\n", grapherrormsg(errorcode));
+    std::printf("Press any key to halt:");
+    getch();
+    std::printf("farcoreleft=  %ld\n", farcoreleft());
+    std::printf("Press any key to halt:");
+    getch();
+    std::free(ar);
+    std::exit(1);
+  }
+  clearviewport();
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  // On a terminal every prompt and progress dot shows at once.
+  if (isatty(STDOUT_FILENO))
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+
+  if (argc > 1)
+    filename = argv[argc - 1];
+  else
+    std::printf("   Usage  ZELTO <filename>    \n");
+  read_file();
+  init();
+  int16_t* polypoints = draw_surface();
+  getch();
+  closegraph();
+  std::free(ar);
+  std::free(polypoints);
+  // A device that could not deliver the picture (a PNG that could not be
+  // written) has said why on standard error.
+  if (graphresult() != kGrOk)
+    return 1;
+  return 0;
+}
