@@ -31,10 +31,16 @@ enum : int16_t {
 constexpr int kLargestScreenSide = 8192;
 
 // Driver 0 asks for detection. The directory is accepted and not used:
-// the devices are compiled in.
+// the devices are compiled in. Any other driver number asks for detection
+// too, so ZELTO_DEVICE alone names the device. Called while a screen is open,
+// it closes that one first, as closegraph does; a picture that can not be
+// delivered then ends the call with closegraph's code.
 void initgraph(int16_t* graphdriver, int16_t* graphmode, const char* pathtodriver);
 int16_t graphresult();
 const char* grapherrormsg(int16_t errorcode);
+// Without an open screen every operation but initgraph, graphresult,
+// grapherrormsg, closegraph, graph_getkey and graph_abort records -1 and does
+// nothing; getmaxx, getmaxy and getmaxcolor then give 0.
 void clearviewport();
 int16_t getmaxx();
 int16_t getmaxy();

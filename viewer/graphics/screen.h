@@ -1,6 +1,7 @@
 // The in-memory screen: one byte per pixel holding a colour number.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

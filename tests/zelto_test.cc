@@ -1,0 +1,276 @@
+// zelto run whole, as a user runs it from a script: no controlling terminal,
+// the scale answer on standard input, the picture written by the png device.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <regex>
+#include <string>
+
+#include "graphics/png_file.h"
+#include "subprocess.h"
+
+namespace {
+
+const std::string kZelto = ZELTO_PATH;
+
+const std::string kHints =
+    "     If you want to grab your picture,  you have to do it while\n"
+    "     seen the graph. Special combinations, such as Shift-Alt-F9 \n"
+    "     (if you use Word-Perfect Grab), are O.K. If you hit just a\n"
+    "     random key, you will exit the program.\n\n\n";
+const std::string kPrompt = "     Input please the scale [0.1..1.0], [1.0] is recommended-->";
+const std::string kRefused =
+    "     That scale can not be drawn: give a number other than 0, of size from 1e-38 to 1e15\n";
+const std::string kBadHeader =
+    "     The file must begin with its number of columns and its number of rows, each from 1 "
+    "to 32767\n";
+
+std::string size_line(const std::string& rows, const std::string& columns) {
+  return "     The size of file to read is " + rows + " X " + columns + "\n";
+}
+
+std::string reading(int rows) {
+  return "     reading the file" + std::string(rows, '.') + "\n\n\n";
+}
+
+std::string range(const std::string& max, const std::string& min) {
+  return "     Maximum and minimum values are:  " + max + ",  " + min + "\n\n";
+}
+
+// The whole dialogue of a grid read without trouble, up to the prompt.
+std::string dialogue(int rows, int columns, const std::string& max, const std::string& min) {
+  return size_line(std::to_string(rows), std::to_string(columns)) + reading(rows) +
+         range(max, min) + kHints + kPrompt;
+}
+
+class Zelto : public ::testing::Test {
+ protected:
+  // Runs zelto on a grid file holding `grid`, with the picture going to a
+  // PNG in the test's directory.
+  RunResult view(const std::string& grid, const std::string& answer = "1\n",
+                 std::vector<std::string> env = {}) {
+    std::string path = dir.write("grid.dat", grid);
+    env.push_back("ZELTO_DEVICE=png:" + picture());
+    return run({kZelto, path}, env, answer);
+  }
+  std::string picture() const { return dir.file("picture.png"); }
+
+  TempDir dir;
+};
+
+TEST_F(Zelto, GoodGridWholeDialogue) {
+  RunResult r = view("3 2\n1 2 3\n4 5 6\n");
+  EXPECT_EQ(r.out, dialogue(2, 3, "6.000000e+00", "1.000000e+00"));
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(std::ifstream(picture()).good());
+}
+
+TEST_F(Zelto, CommandLine) {
+  std::string grid = dir.write("g.dat", "1 1 5");
+  const std::string env = "ZELTO_DEVICE=png:" + picture();
+  const std::string opened = dialogue(1, 1, "5.000000e+00", "5.000000e+00");
+
+  RunResult none = run({kZelto}, {env}, "");
+  EXPECT_EQ(none.out, "   Usage  ZELTO <filename>    \n     can not open file  \n");
+  EXPECT_EQ(none.status, 1);
+
+  RunResult empty = run({kZelto, ""}, {env}, "");
+  EXPECT_EQ(empty.out, "     can not open file  \n");
+  EXPECT_EQ(empty.status, 1);
+
+  RunResult several = run({kZelto, "ignored", "also-ignored", grid}, {env}, "1\n");
+  EXPECT_EQ(several.out, opened);
+  EXPECT_EQ(several.status, 0);
+
+  RunResult missing = run({kZelto, dir.file("absent.dat")}, {env}, "");
+  EXPECT_EQ(missing.out, "     can not open file  " + dir.file("absent.dat") + "\n");
+  EXPECT_EQ(missing.status, 1);
+
+  // A name of any length is used whole.
+  std::string long_name = std::string(200, 'n') + ".dat";
+  dir.write(long_name, "1 1 5");
+  RunResult lengthy = run({kZelto, long_name}, {env}, "1\n", dir.path());
+  EXPECT_EQ(lengthy.out, opened);
+  EXPECT_EQ(lengthy.status, 0);
+
+  RunResult directory = run({kZelto, dir.path()}, {env}, "");
+  EXPECT_EQ(directory.out,
+            "     can not read file  " + dir.path() + ": Is a directory\n");
+  EXPECT_EQ(directory.status, 1);
+}
+
+TEST_F(Zelto, BadHeaders) {
+  struct Case {
+    const char* grid;
+    const char* rows;
+    const char* columns;
+  };
+  const Case cases[] = {
+      {"", "0", "0"},
+      {"100.0 100.0\n1 2 3", "0", "100"},
+      {"0 5 1 2", "5", "0"},
+      {"3 -2 1 2 3", "-2", "3"},
+      {"32768 1 1", "1", "32768"},
+      {"5 70000 1", "70000", "5"},
+      {"abc", "0", "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.grid);
+    RunResult r = view(c.grid);
+    EXPECT_EQ(r.out, size_line(c.rows, c.columns) + kBadHeader);
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+TEST_F(Zelto, ShortFilesWarnAndGoOn) {
+  struct Case {
+    const char* grid;
+    const char* warning;
+    const char* max;
+    const char* min;
+  };
+  const Case cases[] = {
+      {"3 2 1 2 3 4", "Only 4 of 6 values could be read: reading stopped at row 2, column 2",
+       "4.000000e+00", "1.000000e+00"},
+      {"3 2 1 2 abc 4 5 6",
+       "Only 2 of 6 values could be read: reading stopped at row 1, column 3", "2.000000e+00",
+       "1.000000e+00"},
+      {"3 2 1 2 3\x1a 4 5 6",
+       "Only 3 of 6 values could be read: reading stopped at row 2, column 1", "3.000000e+00",
+       "1.000000e+00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.grid);
+    RunResult r = view(c.grid);
+    EXPECT_EQ(r.out, size_line("2", "3") + reading(2) + "     " + c.warning + "\n" +
+                         range(c.max, c.min) + kHints + kPrompt);
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+TEST_F(Zelto, ValuesThatCannotBeShown) {
+  RunResult none = view("2 2 x");
+  EXPECT_EQ(none.out, size_line("2", "2") + reading(2) +
+                          "     The file holds no value that can be read after its header\n");
+  EXPECT_EQ(none.status, 1);
+
+  for (const char* value : {"1e39", "-INF", "nan"}) {
+    SCOPED_TRACE(value);
+    RunResult r = view(std::string("3 2 1 2 3 4 ") + value + " 6");
+    EXPECT_EQ(r.out, size_line("2", "3") + reading(2) +
+                         "     The value at row 2, column 2 is not a finite number\n");
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+TEST_F(Zelto, FlatGridIsDrawn) {
+  RunResult r = view("2 2 7 7 7 7");
+  EXPECT_EQ(r.out, dialogue(2, 2, "7.000000e+00", "7.000000e+00"));
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(Zelto, ScaleAnswers) {
+  struct Case {
+    const char* answer;
+    std::string after_prompt;
+  };
+  const Case cases[] = {
+      {"1\n", ""},
+      {"", ""},         // the end of the input leaves 1.0
+      {"abc\n", ""},    // so does a word
+      {"\n\n  2\n", ""},  // empty lines do not answer
+      {"-0.5\n", ""},
+      {"0\n0.5\n", kRefused + kPrompt},
+      {"0 junk\nnan\n1e39\n1e20\n1\n", kRefused + kPrompt + kRefused + kPrompt + kRefused +
+                                           kPrompt + kRefused + kPrompt},
+      {"0\n", kRefused + kPrompt},  // refused, then the end of the input: 1.0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    RunResult r = view("3 2 1 2 3 4 5 6", c.answer);
+    EXPECT_EQ(r.out, dialogue(2, 3, "6.000000e+00", "1.000000e+00") + c.after_prompt);
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+TEST_F(Zelto, GraphicsScreenCannotOpen) {
+  std::string path = dir.write("grid.dat", "3 2 1 2 3 4 5 6");
+  const std::string before = dialogue(2, 3, "6.000000e+00", "1.000000e+00");
+  struct Case {
+    std::vector<std::string> env;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{"ZELTO_DEVICE=", "DISPLAY=", "WAYLAND_DISPLAY="}, "Graphics hardware not detected"},
+      {{"ZELTO_DEVICE=plotter"}, "Device driver file not found (plotter)"},
+      {{"ZELTO_DEVICE=png:" + picture(), "ZELTO_SIZE=10x10"},
+       "Invalid graphics mode for selected driver"},
+      {{"ZELTO_DEVICE=png:" + dir.file("no/such/dir/p.png")}, "Graphics I/O error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    RunResult r = run({kZelto, path}, c.env, "1\n");
+    ASSERT_EQ(r.out.substr(0, before.size()), before);
+    std::string report = r.out.substr(before.size());
+    EXPECT_TRUE(std::regex_match(report, std::regex("Graphics error: " +
+                                                    std::regex_replace(c.text, std::regex(R"([()])"), R"(\$&)") +
+                                                    "\nPress any key to halt:farcoreleft=  [0-9]+\n"
+                                                    "Press any key to halt:")))
+        << report;
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+TEST_F(Zelto, PictureThatCannotBeWritten) {
+  std::string path = dir.write("grid.dat", "1 1 5");
+  RunResult r = run({kZelto, path}, {"ZELTO_DEVICE=png:/dev/full"}, "1\n");
+  EXPECT_EQ(r.out, dialogue(1, 1, "5.000000e+00", "5.000000e+00"));
+  EXPECT_NE(r.err.find("/dev/full"), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, 1);
+}
+
+// A riplo-like grid: sin(x * y) over 100 x 100 points.
+std::string ripple_grid() {
+  std::string text = "100 100\n";
+  char line[32];
+  for (int r = 0; r < 100; ++r)
+    for (int c = 0; c < 100; ++c) {
+      std::snprintf(line, sizeof line, "%e\n", std::sin(0.0555 * r * 0.0555 * c));
+      text += line;
+    }
+  return text;
+}
+
+TEST_F(Zelto, RippleAtScaleOneLandsWhereTheLayoutPutsIt) {
+  RunResult r = view(ripple_grid());
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  std::string reason;
+  std::optional<Screen> screen = read_png(picture(), reason);
+  ASSERT_TRUE(screen) << reason;
+  ASSERT_EQ(screen->width, 640);
+  ASSERT_EQ(screen->height, 480);
+
+  // The outline colour and the background, nothing else.
+  for (uint8_t p : screen->pixels)
+    ASSERT_TRUE(p == 0 || p == 15) << int(p);
+  // Row 99, drawn last, keeps its whole baseline from (277, 357) to (574, 357),
+  // and nothing lies below it or beside its ends.
+  for (int x = 277; x <= 574; ++x)
+    EXPECT_EQ(screen->at(x, 357), 15) << x;
+  EXPECT_EQ(screen->at(276, 357), 0);
+  EXPECT_EQ(screen->at(575, 357), 0);
+  for (int y = 358; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      ASSERT_EQ(screen->at(x, y), 0) << x << "," << y;
+  // Row 0 starts at (79, 159): its left edge rises from there to the first
+  // vertex, which no later row covers; nothing lies left of it.
+  EXPECT_EQ(screen->at(79, 159), 15);
+  EXPECT_EQ(screen->at(79, 153), 15);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 79; ++x)
+      ASSERT_EQ(screen->at(x, y), 0) << x << "," << y;
+}
+
+}  // namespace

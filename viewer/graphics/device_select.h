@@ -1,0 +1,44 @@
+// Which device initgraph starts, and on what size of screen, from the two
+// environment variables that ask for them and from what this machine offers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What detection can find around the program.
+struct Surroundings {
+  bool display = false;   // a display server is named (DISPLAY or WAYLAND_DISPLAY)
+  bool terminal = false;  // a controlling terminal with a TERM that is set and not "dumb"
+};
+
+// One device to try: its name in the device table and the argument after
+// the colon ("png:PATH" gives "png" and PATH; the others have none).
+struct DeviceTry {
+  std::string device;
+  std::string argument;
+  bool operator==(const DeviceTry&) const = default;
+};
+
+struct DeviceChoice {
+  int16_t code = 0;  // 0, or the code that ends initgraph before any device starts
+  std::string name;  // the device asked for, as the -3 text quotes it
+  std::vector<DeviceTry> tries;  // in order; the first that starts is the one
+  int width = 640;
+  int height = 480;
+};
+
+// ZELTO_DEVICE names the device ("window", "terminal" or "png:PATH"); unset
+// (nullptr) or empty asks for detection: the window where a display is named,
+// then the terminal where there is one. ZELTO_SIZE is "WxH" in decimal digits,
+// each side in range; unset or empty keeps 640 x 480. An unknown device name
+// gives -3, then a bad size -10, then detection that finds nothing -2.
+DeviceChoice choose_device(const char* device, const char* size, const Surroundings& around);
+
+// What detection can find: from DISPLAY, WAYLAND_DISPLAY and TERM, and
+// whether the program has a controlling terminal.
+Surroundings surroundings_of(const char* display, const char* wayland, const char* term,
+                             bool has_terminal);
+
+// The same from the program's own environment and terminal.
+Surroundings look_around();

@@ -1,0 +1,189 @@
+// The graphics operations over the program-wide graphics state: the screen
+// and its viewport, the drawing and fill settings, the recorded code, and
+// the device that shows the screen.
+#include "graphics.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <memory>
+#include <string>
+
+#include "device.h"
+#include "device_select.h"
+#include "error_text.h"
+#include "raster.h"
+#include "screen.h"
+#include "signals.h"
+#include "tty_keys.h"
+
+namespace {
+
+constexpr int16_t kMaxColour = 15;
+
+struct Graphics {
+  std::unique_ptr<Screen> screen;  // open while there is one
+  std::unique_ptr<Device> device;
+  Viewport viewport;
+  uint8_t colour = kMaxColour;
+  uint8_t back_colour = 0;
+  FillStyle fill{};
+  int16_t code = kGrOk;
+  std::string device_name;  // of the last initgraph, for the texts of -3 and -4
+};
+
+Graphics g;
+
+// True with a screen open; else records -1, as for any operation that needs one.
+bool open_or_record() {
+  if (g.screen)
+    return true;
+  g.code = kGrNotInstalled;
+  return false;
+}
+
+void fail(int16_t* graphdriver, int16_t code) {
+  g.code = code;
+  if (graphdriver)
+    *graphdriver = code;
+}
+
+}  // namespace
+
+const Screen* graph_screen() { return g.screen.get(); }
+
+// Every driver number asks for detection, so ZELTO_DEVICE alone chooses the
+// device; the directory is not used, the devices being compiled in.
+void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
+  if (g.screen) {
+    // Opening again closes the open screen first, as closegraph would; a
+    // picture that can not be delivered ends this attempt with its code.
+    closegraph();
+    if (g.code != kGrOk)
+      return fail(graphdriver, g.code);
+  }
+
+  DeviceChoice choice =
+      choose_device(std::getenv("ZELTO_DEVICE"), std::getenv("ZELTO_SIZE"), look_around());
+  g.device_name = choice.name;
+  if (choice.code != kGrOk)
+    return fail(graphdriver, choice.code);
+
+  // Made before the device starts, which may keep it in view.
+  std::unique_ptr<Screen> screen;
+  try {
+    screen = std::make_unique<Screen>(Screen{
+        choice.width, choice.height,
+        std::vector<uint8_t>(static_cast<size_t>(choice.width) * choice.height)});
+  } catch (const std::bad_alloc&) {
+    return fail(graphdriver, kGrNoLoadMemory);
+  }
+
+  int16_t code = kGrNotDetected;
+  for (const DeviceTry& attempt : choice.tries) {
+    const DeviceEntry* entry = find_device(attempt.device);
+    code = kGrNotDetected;  // unless the device gives a code of its own
+    std::unique_ptr<Device> device;
+    if (entry && entry->start)  // one this program is built without can not start
+      device = entry->start(attempt.argument, *screen, code);
+    if (!device)
+      continue;
+
+    g.screen = std::move(screen);
+    g.device = std::move(device);
+    guard_device(g.device.get());
+    if (g.device_name.empty())
+      g.device_name = entry->name;
+    g.viewport = {0, 0, choice.width - 1, choice.height - 1};
+    g.colour = static_cast<uint8_t>(kMaxColour);
+    g.back_colour = 0;
+    std::fill(std::begin(g.fill.pattern), std::end(g.fill.pattern), 0xFF);
+    g.fill.fill_colour = static_cast<uint8_t>(kMaxColour);
+    g.fill.back_colour = g.back_colour;
+    g.code = kGrOk;
+    if (graphdriver)
+      *graphdriver = entry->driver;
+    if (graphmode)
+      *graphmode = 0;
+    return;
+  }
+  fail(graphdriver, code);
+}
+
+int16_t graphresult() {
+  int16_t code = g.code;
+  g.code = kGrOk;
+  return code;
+}
+
+const char* grapherrormsg(int16_t errorcode) {
+  // There are no font files, so the font texts name none.
+  static std::string text;
+  text = error_text(errorcode, g.device_name, "");
+  return text.c_str();
+}
+
+void clearviewport() {
+  if (!open_or_record())
+    return;
+  Screen& screen = *g.screen;
+  const Viewport& v = g.viewport;
+  for (int y = v.top; y <= v.bottom; ++y) {
+    auto row = screen.pixels.begin() + static_cast<ptrdiff_t>(y) * screen.width;
+    std::fill(row + v.left, row + v.right + 1, g.back_colour);
+  }
+  g.device->changed(screen);
+}
+
+// Without a screen there is no mode: 0, with -1 recorded.
+int16_t getmaxx() { return open_or_record() ? static_cast<int16_t>(g.screen->width - 1) : 0; }
+int16_t getmaxy() { return open_or_record() ? static_cast<int16_t>(g.screen->height - 1) : 0; }
+int16_t getmaxcolor() { return open_or_record() ? kMaxColour : 0; }
+
+void setfillpattern(const char* upattern, int16_t color) {
+  if (!open_or_record())
+    return;
+  if (!upattern || color < 0 || color > kMaxColour) {
+    g.code = kGrError;
+    return;
+  }
+  std::memcpy(g.fill.pattern, upattern, sizeof g.fill.pattern);
+  g.fill.fill_colour = static_cast<uint8_t>(color);
+}
+
+void fillpoly(size_t numpoints, const int16_t* polypoints) {
+  if (!open_or_record() || !polypoints)
+    return;
+  g.fill.back_colour = g.back_colour;
+  fill_polygon(*g.screen, g.viewport, numpoints, polypoints, g.fill, g.colour);
+  g.device->changed(*g.screen);
+}
+
+void closegraph() {
+  if (!g.screen)
+    return;
+  // Still guarded while the device delivers, so that a signal meanwhile
+  // aborts it rather than leave a partial picture.
+  bool delivered = g.device->close(*g.screen);
+  unguard_device();
+  g.device.reset();
+  g.screen.reset();
+  if (!delivered)
+    g.code = kGrIoError;
+}
+
+int graph_getkey() {
+  if (g.screen)
+    return g.device->wait_key(*g.screen);
+  return read_terminal_key();
+}
+
+void graph_abort() {
+  if (!g.screen)
+    return;
+  g.device->abort();
+  unguard_device();
+  g.device.reset();
+  g.screen.reset();
+}

@@ -1,0 +1,329 @@
+// The operations in process, drawing to a PNG that is read back.
+#include "graphics.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "png_file.h"
+#include "screen.h"
+#include "subprocess.h"
+
+namespace {
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+class Graphics : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    use("png:" + picture());
+    unsetenv("ZELTO_SIZE");
+  }
+  void TearDown() override {
+    graph_abort();
+    unsetenv("ZELTO_DEVICE");
+    unsetenv("ZELTO_SIZE");
+    graphresult();
+  }
+  static void use(const std::string& device) { setenv("ZELTO_DEVICE", device.c_str(), 1); }
+  std::string picture() const { return dir.file("p.png"); }
+
+  // Opens with detection and expects success.
+  void open() {
+    int16_t driver = 0, mode = -1;
+    initgraph(&driver, &mode, "c:\\gfx\\drivers");
+    ASSERT_EQ(graphresult(), kGrOk) << grapherrormsg(driver);
+    EXPECT_EQ(driver, 3);
+    EXPECT_EQ(mode, 0);
+  }
+  // Opens and expects `code`, with the screen left closed.
+  void open_fails(int16_t code) {
+    int16_t driver = 0, mode = 0;
+    initgraph(&driver, &mode, "");
+    EXPECT_EQ(driver, code);
+    EXPECT_EQ(graphresult(), code);
+    EXPECT_EQ(graph_screen(), nullptr);
+  }
+  // Closes, expecting the picture written, and reads it back.
+  Screen close_and_read() {
+    closegraph();
+    EXPECT_EQ(graphresult(), kGrOk);
+    std::string reason;
+    std::optional<Screen> back = read_png(picture(), reason);
+    EXPECT_TRUE(back) << reason;
+    return back ? *back : Screen{};
+  }
+
+  TempDir dir;
+};
+
+struct Box {
+  int left, top, right, bottom;
+  bool on_outline(int x, int y) const {
+    return within(x, y) && (x == left || x == right || y == top || y == bottom);
+  }
+  bool within(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+
+const int16_t kRectangle[] = {10, 10, 50, 10, 50, 30, 10, 30};
+const Box kBox{10, 10, 50, 30};
+
+TEST_F(Graphics, OpenScreenHasTheDefaults) {
+  open();
+  const Screen* screen = graph_screen();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->width, 640);
+  EXPECT_EQ(screen->height, 480);
+  EXPECT_EQ(std::count(screen->pixels.begin(), screen->pixels.end(), 0), 640 * 480);
+  EXPECT_EQ(getmaxx(), 639);
+  EXPECT_EQ(getmaxy(), 479);
+  EXPECT_EQ(getmaxcolor(), 15);
+  EXPECT_EQ(graph_getkey(), -1);  // nothing holds a png picture
+  EXPECT_EQ(graphresult(), kGrOk);
+
+  // The default fill is solid in colour 15, and so is the outline.
+  fillpoly(4, kRectangle);
+  EXPECT_EQ(screen->at(30, 20), 15);
+  EXPECT_EQ(screen->at(10, 10), 15);
+  EXPECT_EQ(screen->at(9, 10), 0);
+  EXPECT_EQ(screen->at(51, 31), 0);
+}
+
+TEST_F(Graphics, SizeComesFromTheEnvironment) {
+  setenv("ZELTO_SIZE", "1024x768", 1);
+  open();
+  EXPECT_EQ(getmaxx(), 1023);
+  EXPECT_EQ(getmaxy(), 767);
+  EXPECT_EQ(getmaxcolor(), 15);
+  Screen back = close_and_read();
+  EXPECT_EQ(back.width, 1024);
+  EXPECT_EQ(back.height, 768);
+}
+
+TEST_F(Graphics, GraphresultGivesTheCodeOnceThenResets) {
+  open();
+  setfillpattern("\xff\xff\xff\xff\xff\xff\xff\xff", 16);
+  EXPECT_EQ(graphresult(), kGrError);
+  EXPECT_EQ(graphresult(), kGrOk);
+  EXPECT_STREQ(grapherrormsg(kGrError), "Graphics error");
+}
+
+TEST_F(Graphics, OperationsWithoutAScreenRecordNotInstalled) {
+  const std::pair<const char*, std::function<void()>> calls[] = {
+      {"clearviewport", [] { clearviewport(); }},
+      {"getmaxx", [] { EXPECT_EQ(getmaxx(), 0); }},
+      {"getmaxy", [] { EXPECT_EQ(getmaxy(), 0); }},
+      {"getmaxcolor", [] { EXPECT_EQ(getmaxcolor(), 0); }},
+      {"setfillpattern", [] { setfillpattern("\0\0\0\0\0\0\0\0", 1); }},
+      {"fillpoly", [] { fillpoly(4, kRectangle); }},
+  };
+  for (const auto& [name, call] : calls) {
+    call();
+    EXPECT_EQ(graphresult(), kGrNotInstalled) << name;
+  }
+  closegraph();  // closing nothing is no failure
+  EXPECT_EQ(graphresult(), kGrOk);
+  EXPECT_STREQ(grapherrormsg(kGrNotInstalled), "(GFX) graphics not installed");
+}
+
+TEST_F(Graphics, FillpolyPaintsThePatternAndTheOutline) {
+  open();
+  // A solid ground of colour 2 first, to show that clear bits are painted
+  // in the background colour rather than left alone.
+  const int16_t ground[] = {0, 0, 100, 0, 100, 60, 0, 60};
+  setfillpattern("\xff\xff\xff\xff\xff\xff\xff\xff", 2);
+  fillpoly(4, ground);
+  const uint8_t pattern[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x03, 0xF0};
+  setfillpattern(reinterpret_cast<const char*>(pattern), 4);
+  fillpoly(4, kRectangle);
+  EXPECT_EQ(graphresult(), kGrOk);
+
+  Screen back = close_and_read();
+  ASSERT_EQ(back.width, 640);
+  const Box ground_box{0, 0, 100, 60};
+  for (int y = 0; y < 70; ++y)
+    for (int x = 0; x < 110; ++x) {
+      int want = 0;
+      if (kBox.on_outline(x, y) || ground_box.on_outline(x, y))
+        want = 15;
+      else if (kBox.within(x, y))
+        want = (pattern[y % 8] >> (7 - x % 8)) & 1 ? 4 : 0;
+      else if (ground_box.within(x, y))
+        want = 2;
+      ASSERT_EQ(back.at(x, y), want) << x << "," << y;
+    }
+}
+
+TEST_F(Graphics, RefusedFillColourLeavesThePatternAsItWas) {
+  open();
+  setfillpattern("\xff\xff\xff\xff\xff\xff\xff\xff", 5);
+  EXPECT_EQ(graphresult(), kGrOk);
+  const int16_t refused[] = {16, -1, 255, -32768};
+  for (int16_t colour : refused) {
+    setfillpattern("\x0f\x0f\x0f\x0f\x0f\x0f\x0f\x0f", colour);
+    EXPECT_EQ(graphresult(), kGrError) << colour;
+  }
+  setfillpattern(nullptr, 3);
+  EXPECT_EQ(graphresult(), kGrError);
+  fillpoly(4, kRectangle);
+  Screen back = close_and_read();
+  for (int y = 11; y < 30; ++y)
+    for (int x = 11; x < 50; ++x)
+      ASSERT_EQ(back.at(x, y), 5) << x << "," << y;
+}
+
+TEST_F(Graphics, FillpolyTakesVerticesAcrossTheWholeRangeAndClips) {
+  open();
+  setfillpattern("\xff\xff\xff\xff\xff\xff\xff\xff", 4);
+  const int16_t huge[] = {-32768, -32768, 32767, -32768, 32767, 32767, -32768, 32767};
+  fillpoly(4, huge);
+  const Screen* screen = graph_screen();
+  EXPECT_EQ(std::count(screen->pixels.begin(), screen->pixels.end(), 4), 640 * 480);
+}
+
+TEST_F(Graphics, FillpolyWithoutPointsDrawsNothing) {
+  open();
+  fillpoly(5, nullptr);
+  fillpoly(0, nullptr);
+  EXPECT_EQ(graphresult(), kGrOk);
+  const Screen* screen = graph_screen();
+  EXPECT_EQ(std::count(screen->pixels.begin(), screen->pixels.end(), 0), 640 * 480);
+}
+
+TEST_F(Graphics, ClearviewportKeepsTheFillSettings) {
+  open();
+  setfillpattern("\xff\xff\xff\xff\xff\xff\xff\xff", 6);
+  fillpoly(4, kRectangle);
+  clearviewport();
+  const Screen* screen = graph_screen();
+  EXPECT_EQ(std::count(screen->pixels.begin(), screen->pixels.end(), 0), 640 * 480);
+  fillpoly(4, kRectangle);
+  EXPECT_EQ(screen->at(30, 20), 6);
+}
+
+TEST_F(Graphics, DevicesThatCanNotOpen) {
+  struct Case {
+    std::string device;
+    const char* size;
+    int16_t code;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"plotter", nullptr, kGrDeviceNotFound, "Device driver file not found (plotter)"},
+      {"png:", nullptr, kGrDeviceNotFound, "Device driver file not found (png:)"},
+      {"plotter", "1x1", kGrDeviceNotFound, "Device driver file not found (plotter)"},
+      {"window", nullptr, kGrNotDetected, "Graphics hardware not detected"},
+      {"terminal", nullptr, kGrNotDetected, "Graphics hardware not detected"},
+      {"", nullptr, kGrNotDetected, "Graphics hardware not detected"},
+      {"png:" + picture(), "10x10", kGrInvalidMode, "Invalid graphics mode for selected driver"},
+      {"window", "10x10", kGrInvalidMode, "Invalid graphics mode for selected driver"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    use(c.device);
+    if (c.size)
+      setenv("ZELTO_SIZE", c.size, 1);
+    else
+      unsetenv("ZELTO_SIZE");
+    open_fails(c.code);
+    EXPECT_STREQ(grapherrormsg(c.code), c.text);
+  }
+  EXPECT_FALSE(exists(picture()));
+}
+
+TEST_F(Graphics, UncreatablePathIsAnIoError) {
+  std::string path = dir.file("no/such/dir/p.png");
+  use("png:" + path);
+  testing::internal::CaptureStderr();
+  open_fails(kGrIoError);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zelto: can not create " + path + ": No such file or directory\n");
+  EXPECT_STREQ(grapherrormsg(kGrIoError), "Graphics I/O error");
+}
+
+TEST_F(Graphics, FailedWriteAtCloseIsAnIoError) {
+  use("png:/dev/full");
+  open();
+  testing::internal::CaptureStderr();
+  closegraph();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zelto: can not write /dev/full: No space left on device\n");
+  EXPECT_EQ(graphresult(), kGrIoError);
+  EXPECT_EQ(graph_screen(), nullptr);
+  EXPECT_TRUE(exists("/dev/full"));  // not this run's file, so never removed
+}
+
+TEST_F(Graphics, AbortLeavesNoPictureOfItsOwn) {
+  open();
+  EXPECT_TRUE(exists(picture()));
+  graph_abort();
+  EXPECT_EQ(graph_screen(), nullptr);
+  EXPECT_FALSE(exists(picture()));
+  graph_abort();  // nothing open: nothing to do
+
+  // A file that was there before is the user's: truncated, but kept.
+  std::string before = dir.write("old.png", "old");
+  use("png:" + before);
+  open();
+  graph_abort();
+  EXPECT_TRUE(exists(before));
+}
+
+const rlimit kNoCore{0, 0};
+
+// A signal that ends the process while the screen is open aborts the device
+// first, then ends the process as that signal does.
+TEST_F(Graphics, SignalAbortsTheDevice) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV}) {
+    SCOPED_TRACE(sig);
+    EXPECT_EXIT(
+        {
+          setrlimit(RLIMIT_CORE, &kNoCore);  // a crash signal leaves no core
+          int16_t driver = 0;
+          int16_t mode = 0;
+          initgraph(&driver, &mode, "");
+          if (graphresult() == kGrOk && exists(picture()))
+            raise(sig);
+          std::exit(0);
+        },
+        testing::KilledBySignal(sig), "");
+    EXPECT_FALSE(exists(picture()));
+  }
+}
+
+TEST_F(Graphics, SignalsAreCaughtOnlyWhileTheScreenIsOpen) {
+  struct sigaction before {};
+  struct sigaction now {};
+  sigaction(SIGTERM, nullptr, &before);
+  open();
+  sigaction(SIGTERM, nullptr, &now);
+  EXPECT_NE(now.sa_handler, before.sa_handler);
+  closegraph();
+  sigaction(SIGTERM, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, before.sa_handler);
+}
+
+TEST_F(Graphics, OpeningAgainClosesFirst) {
+  open();
+  setfillpattern("\xff\xff\xff\xff\xff\xff\xff\xff", 9);
+  fillpoly(4, kRectangle);
+  std::string first = picture();
+  use("png:" + dir.file("second.png"));
+  open();
+  EXPECT_EQ(std::count(graph_screen()->pixels.begin(), graph_screen()->pixels.end(), 0),
+            640 * 480);
+  std::string reason;
+  std::optional<Screen> back = read_png(first, reason);
+  ASSERT_TRUE(back) << reason;
+  EXPECT_EQ(back->at(30, 20), 9);
+}
+
+}  // namespace

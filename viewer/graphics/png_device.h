@@ -1,0 +1,10 @@
+// The png:PATH device: no display, the screen goes to a PNG file when the
+// graphics close.
+#pragma once
+
+#include "device.h"
+
+// Creates (or truncates) PATH at once, so that a path that can not be
+// written fails initgraph with -12 after a line on standard error.
+std::unique_ptr<Device> start_png_device(const std::string& path, const Screen& screen,
+                                         int16_t& code);

@@ -1,0 +1,18 @@
+// Screens as PNG files: indexed colour with the 16-colour palette, so that
+// each pixel's value in the file is its colour number.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "screen.h"
+
+// Writes the screen as a PNG to the open file `fd`, from where it stands.
+// On failure returns false with the reason in `reason` (the system's, for a
+// failed write).
+bool write_png(int fd, const Screen& screen, std::string& reason);
+
+// Reads a PNG whose every colour is one of the palette's and gives each
+// pixel's colour number: what a test needs to look at a written picture.
+// On failure returns nullopt with the reason in `reason`.
+std::optional<Screen> read_png(const std::string& path, std::string& reason);

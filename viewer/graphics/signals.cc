@@ -1,0 +1,89 @@
+#include "signals.h"
+
+#include <atomic>
+#include <csignal>
+
+#include "device.h"
+
+namespace {
+
+const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                        SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+constexpr int kCount = sizeof kSignals / sizeof kSignals[0];
+
+// What the handler reads: lock-free atomics, so that it sees either the old
+// or the new value whenever it interrupts.
+std::atomic<int> g_tty{-1};
+termios g_saved;  // written before g_tty names its terminal
+std::atomic<Device*> g_device{nullptr};
+
+bool g_installed = false;
+struct sigaction g_before[kCount];
+
+void give_back(int sig) {
+  int fd = g_tty.exchange(-1);
+  if (fd >= 0)
+    tcsetattr(fd, TCSANOW, &g_saved);
+  if (Device* device = g_device.exchange(nullptr))
+    device->abort();
+  // SA_RESETHAND has put the default action back; the signal stays blocked
+  // until the mask lets it through, and then ends the process.
+  raise(sig);
+  sigset_t just;
+  sigemptyset(&just);
+  sigaddset(&just, sig);
+  sigprocmask(SIG_UNBLOCK, &just, nullptr);
+}
+
+void install() {
+  if (g_installed)
+    return;
+  struct sigaction action {};
+  action.sa_handler = give_back;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  for (int sig : kSignals)
+    sigaddset(&action.sa_mask, sig);  // one give-back at a time
+  for (int i = 0; i < kCount; ++i) {
+    sigaction(kSignals[i], nullptr, &g_before[i]);
+    // A signal the program was started ignoring (nohup, a background job)
+    // stays ignored.
+    if (g_before[i].sa_handler != SIG_IGN)
+      sigaction(kSignals[i], &action, nullptr);
+  }
+  g_installed = true;
+}
+
+void uninstall_if_idle() {
+  if (!g_installed || g_tty.load() >= 0 || g_device.load())
+    return;
+  for (int i = 0; i < kCount; ++i)
+    sigaction(kSignals[i], &g_before[i], nullptr);
+  g_installed = false;
+}
+
+static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<Device*>::is_always_lock_free);
+
+}  // namespace
+
+void guard_terminal(int fd, const termios& saved) {
+  g_saved = saved;
+  g_tty.store(fd);
+  install();
+}
+
+void unguard_terminal() {
+  g_tty.store(-1);
+  uninstall_if_idle();
+}
+
+void guard_device(Device* device) {
+  g_device.store(device);
+  install();
+}
+
+void unguard_device() {
+  g_device.store(nullptr);
+  uninstall_if_idle();
+}

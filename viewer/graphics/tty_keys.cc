@@ -1,0 +1,120 @@
+#include "tty_keys.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "signals.h"
+
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+
+// Longer than any sequence a terminal sends for one key.
+constexpr size_t kLongestKey = 64;
+
+// The bytes of the UTF-8 character that `lead` starts; 1 for any other byte.
+size_t character_length(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF)
+    return 2;
+  if (lead >= 0xE0 && lead <= 0xEF)
+    return 3;
+  if (lead >= 0xF0 && lead <= 0xF4)
+    return 4;
+  return 1;
+}
+
+// A character is whole at its length, or where a byte is no continuation
+// byte (that byte is then already taken, and ends the broken character).
+KeyScan scan_character(std::span<const uint8_t> c) {
+  if (c.size() >= character_length(c[0]))
+    return KeyScan::kWhole;
+  if (c.size() > 1 && (c.back() & 0xC0) != 0x80)
+    return KeyScan::kWhole;
+  return KeyScan::kMore;
+}
+
+// One byte, waiting at most `ms` (forever when negative): the byte, or -1.
+int next_byte(int fd, int ms) {
+  for (;;) {
+    if (ms >= 0) {
+      pollfd p{fd, POLLIN, 0};
+      int ready = poll(&p, 1, ms);
+      if (ready < 0 && errno == EINTR)
+        continue;
+      if (ready <= 0)
+        return -1;
+    }
+    uint8_t byte;
+    ssize_t n = read(fd, &byte, 1);
+    if (n < 0 && errno == EINTR)
+      continue;
+    return n == 1 ? byte : -1;
+  }
+}
+
+// One key's bytes, one at a time, so that a key typed after it stays unread.
+int take_key(int fd) {
+  uint8_t key[kLongestKey];
+  int first = next_byte(fd, -1);
+  if (first < 0)
+    return -1;
+  key[0] = static_cast<uint8_t>(first);
+  size_t n = 1;
+  while (n < kLongestKey && scan_key({key, n}) == KeyScan::kMore) {
+    int more = next_byte(fd, kKeyFollowMs);
+    if (more < 0)
+      break;
+    key[n++] = static_cast<uint8_t>(more);
+  }
+  return first;
+}
+
+}  // namespace
+
+KeyScan scan_key(std::span<const uint8_t> bytes) {
+  if (bytes[0] != kEsc)
+    return scan_character(bytes);
+  if (bytes.size() == 1)
+    return KeyScan::kMore;
+  if (bytes[1] == '[') {
+    if (bytes.size() == 2)
+      return KeyScan::kMore;
+    uint8_t last = bytes.back();
+    return last >= 0x20 && last <= 0x3F ? KeyScan::kMore : KeyScan::kWhole;
+  }
+  if (bytes[1] == 'O')
+    return bytes.size() == 2 ? KeyScan::kMore : KeyScan::kWhole;
+  return scan_character(bytes.subspan(1));
+}
+
+int read_key(int fd) {
+  termios saved;
+  if (tcgetattr(fd, &saved) != 0)
+    return -1;
+  termios wait = saved;
+  wait.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  wait.c_cc[VMIN] = 1;
+  wait.c_cc[VTIME] = 0;
+  // Before the change, so that a signal at any point finds the settings to
+  // put back.
+  guard_terminal(fd, saved);
+  int key = -1;
+  if (tcsetattr(fd, TCSANOW, &wait) == 0) {
+    key = take_key(fd);
+    tcsetattr(fd, TCSANOW, &saved);
+  }
+  unguard_terminal();
+  return key;
+}
+
+int read_terminal_key() {
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
+    return -1;
+  int key = read_key(fd);
+  close(fd);
+  return key;
+}

@@ -1,0 +1,26 @@
+// One key from a terminal, read with the terminal set for it and put back
+// right after, the way a program's "press any key" wants it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+// Whether the bytes read so far (at least one) make a whole key, or the key
+// goes on with the next byte if one follows soon. A key is an escape
+// sequence (CSI: ESC '[' parameter bytes and a final byte 0x40..0x7E; SS3:
+// ESC 'O' and one byte; Alt: ESC and one character; or ESC alone), one
+// UTF-8 character, or one byte.
+enum class KeyScan { kWhole, kMore };
+KeyScan scan_key(std::span<const uint8_t> bytes);
+
+// How long the next byte of a key may take before the key is taken as whole.
+constexpr int kKeyFollowMs = 30;
+
+// Reads one key from the terminal `fd` in non-canonical mode without echo or
+// signal keys, its settings put back at once; keys typed ahead are taken,
+// never flushed. Returns the key's first byte, or -1 at end of input, on a
+// hang-up, or when `fd` is no terminal.
+int read_key(int fd);
+
+// The same from the controlling terminal, or -1 at once without one.
+int read_terminal_key();
