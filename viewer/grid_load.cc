@@ -1,0 +1,84 @@
+#include "grid_load.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "grid_values.h"
+#include "normalise.h"
+
+namespace {
+
+std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
+
+std::string format(const char* pattern, ...) {
+  va_list args;
+  va_start(args, pattern);
+  char text[512];
+  int n = std::vsnprintf(text, sizeof text, pattern, args);
+  va_end(args);
+  return std::string(text, n < 0 ? 0 : std::min<size_t>(static_cast<size_t>(n), sizeof text - 1));
+}
+
+bool read_failed(const TextSource& source, const std::string& name, const Say& say) {
+  if (source.error() == 0)
+    return false;
+  // The name is said apart from the format: it may be of any length.
+  say("     can not read file  ");
+  say(name);
+  say(format(": %s\n", std::strerror(source.error())));
+  return true;
+}
+
+}  // namespace
+
+bool load_grid(TextSource& source, const std::string& name, const Say& say, LoadedGrid* grid) {
+  GridHeader header = read_header(source);
+  if (read_failed(source, name, say))
+    return false;
+  say(format("     The size of file to read is %lld X %lld\n",
+             static_cast<long long>(header.rows), static_cast<long long>(header.columns)));
+  if (!header_is_valid(header)) {
+    say("     The file must begin with its number of columns and its number of rows,"
+        " each from 1 to 32767\n");
+    return false;
+  }
+  grid->columns = static_cast<int16_t>(header.columns);
+  grid->rows = static_cast<int16_t>(header.rows);
+
+  const size_t rows = static_cast<size_t>(grid->rows);
+  const size_t columns = static_cast<size_t>(grid->columns);
+  const size_t count = rows * columns;
+  grid->values = static_cast<float*>(std::malloc(count * sizeof(float)));
+  if (!grid->values) {
+    say("     out of memory\n");
+    return false;
+  }
+
+  say("     reading the file");
+  ValueReport report = read_values(source, grid->values, rows, columns, [&] { say("."); });
+  say("\n\n\n");
+  if (read_failed(source, name, say))
+    return false;
+  const size_t row = report.end_index / columns + 1;
+  const size_t column = report.end_index % columns + 1;
+  if (report.non_finite) {
+    say(format("     The value at row %zu, column %zu is not a finite number\n", row, column));
+    return false;
+  }
+  if (report.read == 0) {
+    say("     The file holds no value that can be read after its header\n");
+    return false;
+  }
+
+  normalise(grid->values, count, report.min, report.max);
+
+  if (!report.complete)
+    say(format("     Only %zu of %zu values could be read: reading stopped at row %zu,"
+               " column %zu\n",
+               report.read, count, row, column));
+  say(format("     Maximum and minimum values are:  %e,  %e\n\n",
+             static_cast<double>(report.max), static_cast<double>(report.min)));
+  return true;
+}

@@ -1,0 +1,26 @@
+// Loading a grid file: its header, its values and their range, rescaled,
+// with the console report that goes with them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "text_source.h"
+
+// Where the report goes: standard output for the viewer, a buffer in tests.
+using Say = std::function<void(std::string_view)>;
+
+struct LoadedGrid {
+  float* values = nullptr;  // rows x columns, row-major, from malloc
+  int16_t rows = 0;
+  int16_t columns = 0;
+};
+
+// Reads the header and every value from the source, reporting the size, a
+// dot as each row begins, any shortfall and the range, and rescales the
+// values onto 0.05 to 1.05. Returns false after reporting why the grid can
+// not be shown; grid->values is then either null or the caller's to free.
+// `name` is the file's, for the report of a failed read.
+bool load_grid(TextSource& source, const std::string& name, const Say& say, LoadedGrid* grid);
