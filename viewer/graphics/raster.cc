@@ -3,9 +3,19 @@
 // Pixel (X, Y) has its centre at the integer point (X, Y) and lives at index
 // Y * width + X. Only pixels inside the viewport are ever written; which
 // pixels a shape covers never depends on the viewport, the viewport only
-// decides which of them are written. All arithmetic is exact integer
-// arithmetic: 64-bit, widened to 128 bits where a line of 32-bit end points
-// needs the product of two 33-bit numbers.
+// decides which of them are written, and the work done follows the viewport's
+// size, not the shape's. All arithmetic is exact integer arithmetic: 64-bit,
+// widened to 128 bits only where a line with 32-bit ends needs the product of
+// two 33-bit numbers.
+//
+// A line is stepped along its major axis, x when |dx| >= |dy| (a single point
+// included), else y, from the end with the smaller major coordinate; the
+// minor coordinate is the exact value rounded to the nearest integer, a half
+// rounding toward +infinity.
+//
+// A polygon is its interior by the even-odd rule (see fill_interior), then
+// its outline on top: a line from each point to the next and from the last
+// back to the first.
 #include "raster.h"
 
 #include <algorithm>
@@ -86,8 +96,7 @@ void trace(Screen& screen, i64 maj0, i64 min0, i64 dmaj, i64 dmin, Span maj_clip
     Wide lo = t_lo;
     Wide hi = t_hi;
     keep_at_least(Wide{2} * dmin, Wide{dmaj} * (Wide{2} * (min_clip.lo - min0) - 1), lo, hi);
-    keep_at_least(Wide{-2} * dmin, 1 - Wide{dmaj} * (Wide{2} * (min_clip.hi - min0) + 1), lo,
-                  hi);
+    keep_at_least(Wide{-2} * dmin, 1 - Wide{dmaj} * (Wide{2} * (min_clip.hi - min0) + 1), lo, hi);
     if (lo > hi) return;
     t_lo = static_cast<i64>(lo);
     t_hi = static_cast<i64>(hi);
@@ -126,13 +135,14 @@ void line_inside(Screen& screen, i64 ax, i64 ay, i64 bx, i64 by, uint8_t colour)
   }
   const i64 width = screen.width;
   const i64 at = ay * width + ax;
+  uint8_t* const pixels = screen.pixels.data();
   if (dx == 0) {  // vertical, or a single point
-    uint8_t* const pixels = screen.pixels.data();
     for (i64 k = 0; k <= dy; ++k) pixels[at + k * width] = colour;
-  } else if (x_major)
-    walk(screen.pixels.data(), at, dx + 1, 1, width, dx, 2 * dx, 2 * dy, colour);
-  else
-    walk(screen.pixels.data(), at, dy + 1, width, 1, dy, 2 * dy, 2 * dx, colour);
+  } else if (x_major) {
+    walk(pixels, at, dx + 1, 1, width, dx, 2 * dx, 2 * dy, colour);
+  } else {
+    walk(pixels, at, dy + 1, width, 1, dy, 2 * dy, 2 * dx, colour);
+  }
 }
 
 // A polygon edge that crosses at least one scanline of the viewport, oriented
@@ -168,8 +178,10 @@ struct FillScratch {
 constexpr int32_t kFarLeft = -(1 << 20);
 constexpr int32_t kFarRight = 1 << 20;
 
-// Pixels [from, to) of scanline y in the fill pattern, which is aligned to
-// the screen, not to the viewport.
+// Pixels [from, to) of scanline y in the fill pattern: pixel (X, Y) takes the
+// fill colour when bit 0x80 >> (X & 7) of pattern[Y & 7] is set, else the
+// back colour, in screen coordinates, so the pattern stays put on the screen
+// whatever the viewport.
 void fill_span(uint8_t* row, i64 y, i64 from, i64 to, const FillStyle& style) {
   const uint8_t bits = style.pattern[y & 7];
   if (bits == 0xFF || bits == 0x00) {
@@ -297,7 +309,8 @@ void fill_interior(Screen& screen, const Viewport& clip, size_t n, const int16_t
 
   // The edge table: edges bucketed by their first scanline.
   s.row_start.assign(rows + 1, 0);
-  for (size_t i = 0; i < edges; ++i) ++s.row_start[static_cast<size_t>(s.edges[i].first - row_lo) + 1];
+  for (size_t i = 0; i < edges; ++i)
+    ++s.row_start[static_cast<size_t>(s.edges[i].first - row_lo) + 1];
   for (size_t r = 0; r < rows; ++r) s.row_start[r + 1] += s.row_start[r];
   s.by_row.resize(edges);
   for (size_t i = 0; i < edges; ++i)
@@ -368,7 +381,8 @@ void line(Screen& screen, const Viewport& clip, i64 ax, i64 ay, i64 bx, i64 by, 
   if (ay == by) {  // a horizontal line, its y in the viewport
     const i64 x_lo = std::max<i64>(std::min(ax, bx), clip.left);
     const i64 x_hi = std::min<i64>(std::max(ax, bx), clip.right);
-    std::memset(screen.pixels.data() + ay * width + x_lo, colour, static_cast<size_t>(x_hi - x_lo + 1));
+    std::memset(screen.pixels.data() + ay * width + x_lo, colour,
+                static_cast<size_t>(x_hi - x_lo + 1));
     return;
   }
   const Span xs{clip.left, clip.right};

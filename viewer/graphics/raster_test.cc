@@ -66,8 +66,7 @@ void set_if_inside(Screen& s, const Viewport& c, Wide x, Wide y, uint8_t colour)
     s.pixels[static_cast<size_t>(y * s.width + x)] = colour;
 }
 
-void model_line(Screen& s, const Viewport& c, Wide x0, Wide y0, Wide x1, Wide y1,
-                uint8_t colour) {
+void model_line(Screen& s, const Viewport& c, Wide x0, Wide y0, Wide x1, Wide y1, uint8_t colour) {
   Wide dx = x1 - x0, dy = y1 - y0;
   if ((dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy)) {
     if (dx < 0) {
@@ -221,21 +220,76 @@ TEST(FillPolygon, Pictures) {
 TEST(FillPolygon, DegenerateShapes) {
   const Viewport clip{0, 0, 7, 5};
   const PictureCase cases[] = {
-      {"no points", {}, clip, kSolid,
-       {"........", "........", "........", "........", "........", "........"}},
-      {"one point", {3, 2}, clip, kSolid,
-       {"........", "........", "...o....", "........", "........", "........"}},
-      {"two points: the segment", {1, 1, 6, 3}, clip, kSolid,
-       {"........", ".oo.....", "...oo...", ".....oo.", "........", "........"}},
-      {"repeated points", {1, 1, 1, 1, 5, 1, 5, 4, 5, 4, 1, 4, 1, 1}, clip, kSolid,
-       {"........", ".ooooo..", ".o###o..", ".o###o..", ".ooooo..", "........"}},
-      {"all points on one vertical line: only the outline", {3, 5, 3, 2, 3, 4, 3, 1, 3, 5},
-       clip, kSolid,
-       {"........", "...o....", "...o....", "...o....", "...o....", "...o...."}},
-      {"collinear points: no area", {0, 0, 2, 1, 6, 3}, clip, kSolid,
-       {"o.......", ".oo.....", "...oo...", ".....oo.", "........", "........"}},
-      {"empty viewport", {0, 0, 6, 0, 6, 5, 0, 5}, {4, 3, 3, 2}, kSolid,
-       {"........", "........", "........", "........", "........", "........"}},
+      {"no points",
+       {},
+       clip,
+       kSolid,
+       {"........",
+        "........",
+        "........",
+        "........",
+        "........",
+        "........"}},
+      {"one point",
+       {3, 2},
+       clip,
+       kSolid,
+       {"........",
+        "........",
+        "...o....",
+        "........",
+        "........",
+        "........"}},
+      {"two points: the segment",
+       {1, 1, 6, 3},
+       clip,
+       kSolid,
+       {"........",
+        ".oo.....",
+        "...oo...",
+        ".....oo.",
+        "........",
+        "........"}},
+      {"repeated points",
+       {1, 1, 1, 1, 5, 1, 5, 4, 5, 4, 1, 4, 1, 1},
+       clip,
+       kSolid,
+       {"........",
+        ".ooooo..",
+        ".o###o..",
+        ".o###o..",
+        ".ooooo..",
+        "........"}},
+      {"all points on one vertical line: only the outline",
+       {3, 5, 3, 2, 3, 4, 3, 1, 3, 5},
+       clip,
+       kSolid,
+       {"........",
+        "...o....",
+        "...o....",
+        "...o....",
+        "...o....",
+        "...o...."}},
+      {"collinear points: no area",
+       {0, 0, 2, 1, 6, 3},
+       clip,
+       kSolid,
+       {"o.......",
+        ".oo.....",
+        "...oo...",
+        ".....oo.",
+        "........",
+        "........"}},
+      {"empty viewport",
+       {0, 0, 6, 0, 6, 5, 0, 5},
+       {4, 3, 3, 2},
+       kSolid,
+       {"........",
+        "........",
+        "........",
+        "........",
+        "........",
+        "........"}},
   };
   for (const PictureCase& pc : cases) expect_picture(pc);
 }
@@ -289,7 +343,10 @@ std::vector<Line> random_lines(unsigned seed, size_t count) {
     }
   };
   std::vector<Line> lines;
-  for (size_t i = 0; i < count; ++i) lines.push_back({coordinate(), coordinate(), coordinate(), coordinate()});
+  for (size_t i = 0; i < count; ++i) {
+    const int x0 = coordinate(), y0 = coordinate(), x1 = coordinate(), y1 = coordinate();
+    lines.push_back({x0, y0, x1, y1});
+  }
   return lines;
 }
 
@@ -416,23 +473,26 @@ TEST(FillPolygon, FarVerticesMatchTheRule) {
     std::vector<int16_t> points;
     Viewport clip;
   };
+  const Viewport clip{3, 2, 20, 14};
   std::vector<Case> cases = {
-      {"triangle over the whole range", {-32768, -32768, 32767, 0, -32768, 32767}, {3, 2, 20, 14}},
-      {"sliver through the viewport", {-32768, -32768, 32767, 32767, 32767, 32766}, {3, 2, 20, 14}},
+      {"triangle over the whole range", {-32768, -32768, 32767, 0, -32768, 32767}, clip},
+      {"sliver through the viewport", {-32768, -32768, 32767, 32767, 32767, 32766}, clip},
       {"corners at the extremes", {-32768, -32768, 32767, -32768, 32767, 32767, -32768, 32767},
-       {3, 2, 20, 14}},
-      {"bow tie crossing in the viewport", {-32768, -32768, 32767, 32767, 32767, -32768, -32768, 32767},
-       {3, 2, 20, 14}},
-      {"zig-zag left of the viewport", {-30000, -100, -20000, 3, -30000, 5, -20000, 9, -32768, 200},
-       {3, 2, 20, 14}},
-      {"far right and far left", {-32768, 4, 32767, 6, 32767, 12, -32768, 8}, {3, 2, 20, 14}},
-      {"vertical stroke across the range", {10, 32767, 10, -32768, 10, 0, 10, 32767}, {3, 2, 20, 14}},
+       clip},
+      {"bow tie crossing in the viewport",
+       {-32768, -32768, 32767, 32767, 32767, -32768, -32768, 32767},
+       clip},
+      {"zig-zag left of the viewport",
+       {-30000, -100, -20000, 3, -30000, 5, -20000, 9, -32768, 200},
+       clip},
+      {"far right and far left", {-32768, 4, 32767, 6, 32767, 12, -32768, 8}, clip},
+      {"vertical stroke across the range", {10, 32767, 10, -32768, 10, 0, 10, 32767}, clip},
       {"viewport in a corner of the screen", {-5, -5, 30, 2, 7, 40}, {0, 0, 9, 7}},
   };
   std::mt19937 rng(5);
   const int16_t far[] = {-32768, -32767, -20000, -3, 0, 6, 11, 17, 25, 30000, 32766, 32767};
   for (int round = 0; round < 150; ++round) {
-    Case c{"random far vertices", {}, {3, 2, 20, 14}};
+    Case c{"random far vertices", {}, clip};
     const size_t n = std::uniform_int_distribution<size_t>(1, 9)(rng);
     for (size_t i = 0; i < 2 * n; ++i) c.points.push_back(far[rng() % std::size(far)]);
     cases.push_back(c);
@@ -445,6 +505,39 @@ TEST(FillPolygon, FarVerticesMatchTheRule) {
     fill_polygon(got, c.clip, c.points.size() / 2, c.points.data(), style, kOutline);
     model_polygon(want, c.clip, c.points, style, kOutline);
     ASSERT_EQ(picture(got), picture(want));
+  }
+}
+
+TEST(FillPolygon, TangledEdgesMatchTheRule) {
+  // Polygons whose edges cross one another, so that the order of the
+  // crossings along a scanline keeps changing, on a screen wide enough to
+  // show the fill between the outlines.
+  std::mt19937 rng(13);
+  std::vector<std::vector<int16_t>> polygons;
+  // Random points: a tangle.
+  polygons.emplace_back();
+  for (int i = 0; i < 300; ++i) polygons.back().push_back(static_cast<int16_t>(rng() % 90 - 10));
+  // Two hubs on the top row and spokes to random places on the bottom row,
+  // visited hub, spoke, other hub, spoke, ...: just below the hubs, the edges
+  // that met there spread out in a shuffled order.
+  polygons.emplace_back();
+  for (int i = 0; i < 61; ++i) {
+    const int16_t spoke = static_cast<int16_t>(rng() % 110);
+    for (const int16_t v : {int16_t(i % 2 == 0 ? 0 : 109), int16_t(0), spoke, int16_t(44)})
+      polygons.back().push_back(v);
+  }
+  // Back to the second hub, so that each of the 61 spokes joins both hubs and
+  // the middle, inside all 61 triangles, is filled.
+  polygons.back().push_back(109);
+  polygons.back().push_back(0);
+  for (const std::vector<int16_t>& points : polygons) {
+    const FillStyle style = random_style(rng);
+    const Viewport clip{2, 1, 113, 46};
+    Screen got = make_screen(116, 48, kUntouched);
+    Screen want = got;
+    fill_polygon(got, clip, points.size() / 2, points.data(), style, kOutline);
+    model_polygon(want, clip, points, style, kOutline);
+    EXPECT_EQ(picture(got), picture(want));
   }
 }
 
