@@ -3,12 +3,14 @@
 #include "device.h"
 
 #include "png_device.h"
+#include "terminal_device.h"
+#include "window_device.h"
 
 namespace {
 
 const DeviceEntry kDevices[] = {
-    {"window", 1, nullptr},
-    {"terminal", 2, nullptr},
+    {"window", 1, start_window_device},
+    {"terminal", 2, start_terminal_device},
     {"png", 3, start_png_device},
 };
 

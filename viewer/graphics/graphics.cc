@@ -31,6 +31,7 @@ struct Graphics {
   FillStyle fill{};
   int16_t code = kGrOk;
   std::string device_name;  // of the last initgraph, for the texts of -3 and -4
+  std::string title = "zelto";  // for a device that shows the screen in a window
 };
 
 Graphics g;
@@ -52,6 +53,9 @@ void fail(int16_t* graphdriver, int16_t code) {
 }  // namespace
 
 const Screen* graph_screen() { return g.screen.get(); }
+
+void graph_set_title(const char* title) { g.title = title ? title : ""; }
+const char* graph_title() { return g.title.c_str(); }
 
 // Every driver number asks for detection, so ZELTO_DEVICE alone chooses the
 // device; the directory is not used, the devices being compiled in.

@@ -110,6 +110,8 @@ int read_key(int fd) {
   return key;
 }
 
+int read_raw_key(int fd) { return take_key(fd); }
+
 int read_terminal_key() {
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0)

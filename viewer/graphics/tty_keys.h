@@ -24,3 +24,8 @@ int read_key(int fd);
 
 // The same from the controlling terminal, or -1 at once without one.
 int read_terminal_key();
+
+// One key from the terminal `fd` that the caller already holds in that
+// mode, leaving the settings alone: the key's first byte, or -1 at end of
+// input or on a hang-up.
+int read_raw_key(int fd);

@@ -1,0 +1,230 @@
+// zelto with the terminal device in a pseudo terminal of the test's own:
+// the escape sequences it writes there for terminals that announce kitty
+// graphics, sixels or neither, read byte for byte.
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+#include "graphics/terminal_fit.h"
+#include "subprocess.h"
+
+namespace {
+
+const std::string kEnter = "\x1b[?1049h\x1b[?25l";
+const std::string kLeave = "\x1b[?1049l\x1b[?25h";
+const std::string kKittyStart = "\x1b_Ga=T,f=32,";
+const std::string kKittyEnd = "\x1b_Gm=0\x1b\\";
+const std::string kKittyDelete = "\x1b_Ga=d\x1b\\";
+const std::string kSixelStart = "\x1bP0;1;0q";
+
+struct PtyRun {
+  int status = -1;
+  std::string tty;  // every byte written to the terminal
+  std::string out;  // standard output, a file
+  termios before{}, after{};
+};
+
+bool same_settings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
+}
+
+class TerminalBytes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    grid = dir.write("grid.dat", "4 3\n0 1 2 3\n1 2 3 4\n2 3 4 5\n");
+    input = dir.write("answer", "1\n");
+  }
+
+  // Runs zelto with the pseudo terminal as its controlling terminal and the
+  // environment `env` alone (the sanitizers' settings passed on); once the
+  // bytes hold `shown`, the picture is up and `end` ends it: "key" types a
+  // key, "term" sends SIGTERM.
+  PtyRun run_in_pty(std::vector<std::string> env, const winsize& size, const std::string& shown,
+                    const std::string& end = "key") {
+    PtyRun r;
+    int master = -1, slave = -1;
+    winsize ws = size;
+    if (openpty(&master, &slave, nullptr, nullptr, &ws) != 0) {
+      ADD_FAILURE() << "openpty failed";
+      return r;
+    }
+    tcgetattr(slave, &r.before);
+    for (const char* pass : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+      if (const char* value = std::getenv(pass))
+        env.push_back(std::string(pass) + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+      envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string out = dir.file("out"), zelto = ZELTO_PATH;
+    char* argv[] = {zelto.data(), grid.data(), nullptr};
+
+    pid_t child = fork();
+    if (child == 0) {
+      setsid();
+      ioctl(slave, TIOCSCTTY, 0);
+      int in = open(input.c_str(), O_RDONLY);
+      int to = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(in, 0);
+      dup2(to, 1);
+      dup2(to, 2);
+      close(master);
+      close(slave);
+      execve(argv[0], argv, envp.data());
+      _exit(127);
+    }
+    // The test keeps the terminal's other end open, to read its settings
+    // when zelto has gone.
+    bool ended = false, exited = false;
+    int status = 0;
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!exited) {
+      if (std::chrono::steady_clock::now() > limit) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        ADD_FAILURE() << "zelto did not end; the terminal got: " << r.tty.size() << " bytes";
+        break;
+      }
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 100) > 0) {
+        char buf[65536];
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n > 0)
+          r.tty.append(buf, static_cast<size_t>(n));
+        continue;  // drain before looking further
+      }
+      if (!ended && r.tty.find(shown) != std::string::npos) {
+        ended = true;
+        if (end == "term")
+          kill(child, SIGTERM);
+        else
+          EXPECT_EQ(write(master, "q", 1), 1);
+      }
+      exited = waitpid(child, &status, WNOHANG) == child;
+    }
+    for (pollfd p{master, POLLIN, 0}; poll(&p, 1, 0) > 0;) {
+      char buf[65536];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0)
+        break;
+      r.tty.append(buf, static_cast<size_t>(n));
+    }
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    tcgetattr(slave, &r.after);
+    close(master);
+    close(slave);
+    std::ifstream file(out, std::ios::binary);
+    std::stringstream all;
+    all << file.rdbuf();
+    r.out = all.str();
+    return r;
+  }
+
+  // What holds on every way out: the dialogue alone on standard output, the
+  // terminal switched and given back, its settings as before.
+  void expect_clean(const PtyRun& r, int status) {
+    EXPECT_EQ(r.status, status);
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.ends_with("recommended-->")) << r.out;
+    EXPECT_TRUE(r.tty.starts_with(kEnter));
+    EXPECT_TRUE(r.tty.ends_with(kLeave));
+    EXPECT_TRUE(same_settings(r.before, r.after));
+  }
+
+  TempDir dir;
+  std::string grid, input;
+};
+
+// 100 x 30 cells of 10 x 20 pixels.
+const winsize kWithPixels = {30, 100, 1000, 600};
+const winsize kWithoutPixels = {30, 100, 0, 0};
+
+TEST_F(TerminalBytes, KittyGraphicsWhereAnnounced) {
+  PtyRun r = run_in_pty({"TERM=xterm-kitty"}, kWithPixels, kKittyEnd);
+  expect_clean(r, 0);
+  CellBox box = fit_picture(640, 480, {100, 30, 1000, 600}, true);
+  // Placed at the box's corner, over the box's cells, and deleted before
+  // the terminal goes back to its text.
+  std::string at = "\x1b[" + std::to_string(box.top + 1) + ";" + std::to_string(box.left + 1) + "H";
+  size_t start = r.tty.find(at + kKittyStart);
+  ASSERT_NE(start, std::string::npos);
+  std::string cells = "c=" + std::to_string(box.columns) + ",r=" + std::to_string(box.rows);
+  EXPECT_NE(r.tty.find(cells, start), std::string::npos);
+  EXPECT_LT(start, r.tty.find(kKittyEnd));
+  EXPECT_NE(r.tty.rfind(kKittyDelete + "\x1b\\\x1b[0m" + kLeave), std::string::npos);
+  EXPECT_EQ(r.tty.find(kSixelStart), std::string::npos);
+}
+
+TEST_F(TerminalBytes, SixelsWhereAnnounced) {
+  for (const char* term : {"TERM=mlterm", "TERM=foot"}) {
+    PtyRun r = run_in_pty({term}, kWithPixels, kSixelStart);
+    expect_clean(r, 0);
+    size_t start = r.tty.find(kSixelStart);
+    ASSERT_NE(start, std::string::npos) << term;
+    // The raster attributes give the picture's width in pixels: the box's
+    // cells at 10 pixels each.
+    CellBox box = fit_picture(640, 480, {100, 30, 1000, 600}, true);
+    std::string raster = "\"1;1;" + std::to_string(box.columns * 10) + ";";
+    EXPECT_EQ(r.tty.compare(start + kSixelStart.size(), raster.size(), raster), 0) << term;
+    EXPECT_NE(r.tty.find("\x1b\\", start), std::string::npos) << term;
+    EXPECT_EQ(r.tty.find("\x1b_G"), std::string::npos) << term;
+  }
+}
+
+TEST_F(TerminalBytes, SymbolsElse) {
+  CellBox box = fit_picture(640, 480, {100, 30, 0, 0}, false);
+  std::string last_row =
+      "\x1b[" + std::to_string(box.top + box.rows) + ";" + std::to_string(box.left + 1) + "H";
+  // A terminal without graphics, and sixels whose cells have no known size.
+  for (const char* term : {"TERM=xterm-256color", "TERM=mlterm"}) {
+    PtyRun r = run_in_pty({term}, kWithoutPixels, last_row);
+    expect_clean(r, 0);
+    EXPECT_EQ(r.tty.find("\x1b_G"), std::string::npos) << term;
+    EXPECT_EQ(r.tty.find("\x1bP"), std::string::npos) << term;
+    // Each row of the box is placed at its left edge.
+    for (int row = 0; row < box.rows; ++row) {
+      std::string at =
+          "\x1b[" + std::to_string(box.top + row + 1) + ";" + std::to_string(box.left + 1) + "H";
+      EXPECT_NE(r.tty.find(at), std::string::npos) << term << " row " << row;
+    }
+  }
+  // Direct colour where the terminal has it.
+  PtyRun r = run_in_pty({"TERM=xterm-256color"}, kWithoutPixels, last_row);
+  EXPECT_NE(r.tty.find("38;2;"), std::string::npos);
+}
+
+TEST_F(TerminalBytes, SigtermWhileShown) {
+  PtyRun r = run_in_pty({"TERM=xterm-kitty"}, kWithPixels, kKittyEnd, "term");
+  expect_clean(r, 128 + SIGTERM);
+  EXPECT_NE(r.tty.rfind(kKittyDelete), std::string::npos);
+}
+
+TEST_F(TerminalBytes, NamedDeviceWithoutTerminalCanNotStart) {
+  RunResult r = run({ZELTO_PATH, grid}, {"ZELTO_DEVICE=terminal"}, "1\n");
+  EXPECT_NE(r.out.find("Graphics error: Graphics hardware not detected\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(TerminalBytes, DetectionFindsNoTerminalWithoutOne) {
+  RunResult r = run({ZELTO_PATH, grid},
+                    {"ZELTO_DEVICE=", "DISPLAY=", "WAYLAND_DISPLAY=", "TERM=xterm-256color"}, "1\n");
+  EXPECT_NE(r.out.find("Graphics error: Graphics hardware not detected\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.status, 1);
+}
+
+}  // namespace

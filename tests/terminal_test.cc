@@ -1,0 +1,175 @@
+// zelto run whole on a terminal, as a person runs it: in a tmux pane, with
+// the prompt answered by typing, the picture read off the pane, and the
+// terminal checked to be as it was once zelto has ended.
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+
+#include "graphics/png_file.h"
+#include "graphics/terminal_fit.h"
+#include "subprocess.h"
+#include "tmux_pane.h"
+
+namespace {
+
+constexpr int kColumns = 100;
+constexpr int kRows = 40;
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+class Terminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    grid = dir.file("ripple.dat");
+    RunResult sample = run({RIPLO_PATH}, {}, "");
+    ASSERT_EQ(sample.status, 0);
+    std::ofstream(grid, std::ios::binary) << sample.out;
+
+    // The pane's script notes the terminal's settings on either side of
+    // zelto, its pid, its status and what it left of the keys typed.
+    std::ofstream(dir.file("pane.sh"))
+        << "cd '" << dir.path() << "'\n"
+        << "stty -a > before\n"
+        << "sh -c 'echo $$ > pid.new && mv pid.new pid && exec \"$0\" \"$1\"' '" << ZELTO_PATH
+        << "' ripple.dat\n"
+        << "echo $? > status.new; mv status.new status\n"
+        << "stty -a > after\n"
+        // Whatever zelto left unread of the keys: none, at once.
+        << "stty -icanon min 0 time 2; cat > leftover; stty icanon\n"
+        << "touch done\n"
+        << "exec sleep 600\n";
+    pane = std::make_unique<TmuxPane>("sh " + dir.file("pane.sh"), kColumns, kRows);
+    ASSERT_TRUE(pane->started()) << "tmux could not start (" << TMUX_PATH << ")";
+  }
+
+  bool exists(const std::string& name) const { return std::filesystem::exists(dir.file(name)); }
+
+  // The picture is one write, drawn row by row: it is whole once the
+  // cursor stands at the end of the last row of its box.
+  bool whole_picture(int columns, int rows) const {
+    CellBox box = fit_picture(640, 480, {columns, rows, 0, 0}, false);
+    return pane->query("#{alternate_on}") == "1" &&
+           pane->query("#{cursor_y}") == std::to_string(box.top + box.rows - 1) &&
+           std::stoi(pane->query("#{cursor_x}")) >= box.left + box.columns - 1;
+  }
+
+  // Answers the prompt and waits until the picture stands whole in the pane.
+  void show_picture() {
+    ASSERT_TRUE(wait_until([&] { return pane->capture().find("recommended-->") != std::string::npos; }))
+        << pane->capture();
+    pane->keys({"1", "Enter"});
+    ASSERT_TRUE(wait_until([&] { return whole_picture(kColumns, kRows); })) << pane->capture();
+    EXPECT_EQ(pane->query("#{cursor_flag}"), "0");  // hidden
+  }
+
+  // The lit cells of the pane follow the surface: cells over black parts of
+  // the PNG picture of the same grid stay dark, cells over mostly white
+  // parts are light.
+  void expect_surface_shape() {
+    std::string png = dir.file("truth.png");
+    RunResult truth = run({ZELTO_PATH, grid}, {"ZELTO_DEVICE=png:" + png}, "1\n");
+    ASSERT_EQ(truth.status, 0);
+    std::string reason;
+    std::optional<Screen> screen = read_png(png, reason);
+    ASSERT_TRUE(screen) << reason;
+
+    auto light = cell_lightness(pane->capture(true), kColumns, kRows);
+    CellBox box = fit_picture(screen->width, screen->height, {kColumns, kRows, 0, 0}, false);
+    int dark_checked = 0, light_checked = 0;
+    for (int row = 0; row < kRows; ++row) {
+      for (int column = 0; column < kColumns; ++column) {
+        // The cell's share of the screen, widened by a pixel each way for
+        // the encoder's smoothing.
+        int x0 = (column - box.left) * screen->width / box.columns - 1;
+        int x1 = (column - box.left + 1) * screen->width / box.columns + 1;
+        int y0 = (row - box.top) * screen->height / box.rows - 1;
+        int y1 = (row - box.top + 1) * screen->height / box.rows + 1;
+        int lit = 0, all = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, screen->height); ++y)
+          for (int x = std::max(x0, 0); x < std::min(x1, screen->width); ++x, ++all)
+            lit += screen->at(x, y) != 0;
+        double cell = light[row][column];
+        if (lit == 0) {
+          ++dark_checked;
+          EXPECT_LT(cell, 0.15) << "cell " << column << "," << row << " over black";
+        } else if (lit >= all * 3 / 4) {
+          ++light_checked;
+          EXPECT_GT(cell, 0.4) << "cell " << column << "," << row << " over white";
+        }
+      }
+    }
+    // The grid has both, in plenty: the check above looked at something.
+    EXPECT_GT(dark_checked, kColumns * kRows / 4);
+    EXPECT_GT(light_checked, 20);
+  }
+
+  // zelto has ended with `status`, the terminal as it was before it (but
+  // for its size, where the test resized it).
+  void expect_given_back(const std::string& status, bool resized = false) {
+    auto settings = [&](const std::string& name) {
+      std::string text = slurp(dir.file(name));
+      return resized ? text.substr(text.find('\n') + 1) : text;
+    };
+    ASSERT_TRUE(wait_until([&] { return exists("done"); })) << pane->capture();
+    EXPECT_EQ(slurp(dir.file("status")), status + "\n");
+    EXPECT_EQ(settings("after"), settings("before"));
+    EXPECT_EQ(slurp(dir.file("leftover")), "");
+    EXPECT_EQ(pane->query("#{alternate_on}"), "0");
+    EXPECT_EQ(pane->query("#{cursor_flag}"), "1");
+    std::string shown = pane->capture();
+    EXPECT_NE(shown.find("Maximum and minimum values are:"), std::string::npos) << shown;
+    if (!resized) {  // else the prompt is wrapped anew
+      EXPECT_NE(shown.find("recommended-->1"), std::string::npos) << shown;
+    }
+  }
+
+  TempDir dir;
+  std::string grid;
+  std::unique_ptr<TmuxPane> pane;
+};
+
+TEST_F(Terminal, OneKeyEndsThePictureAndGivesTheTerminalBack) {
+  show_picture();
+  expect_surface_shape();
+  pane->keys({"x"});
+  expect_given_back("0");
+}
+
+TEST_F(Terminal, CtrlCIsAnOrdinaryKey) {
+  show_picture();
+  pane->keys({"C-c"});
+  expect_given_back("0");
+}
+
+TEST_F(Terminal, AMultiByteKeyIsOneKey) {
+  show_picture();
+  pane->keys({"Up"});
+  // The rest of the arrow's sequence was taken with it: nothing is left.
+  expect_given_back("0");
+}
+
+TEST_F(Terminal, ResizedTerminalIsDrawnAgainToItsSize) {
+  show_picture();
+  pane->tmux({"resize-window", "-x", "60", "-y", "50"});
+  // 60 columns at 8 per 3 rows: a box of 60 x 23 cells, centred.
+  ASSERT_TRUE(wait_until([&] { return whole_picture(60, 50); })) << pane->capture();
+  pane->keys({"x"});
+  expect_given_back("0", true);
+}
+
+TEST_F(Terminal, SigtermWhileShownGivesTheTerminalBack) {
+  show_picture();
+  ASSERT_TRUE(wait_until([&] { return exists("pid"); }));
+  int pid = std::stoi(slurp(dir.file("pid")));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  expect_given_back("143");
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+#!/bin/sh
+# zelto's window device end to end, as a person sees it: zelto runs on a
+# display server of the test's own (Xvfb), the window is found, photographed
+# and compared with what the png device writes for the same grid and answer,
+# and keys and closing are sent to it as a desktop would.
+# Usage: window_test.sh ZELTO RIPLO WM_CLOSE LSAN_SUPPRESSIONS
+set -u
+zelto=$1 riplo=$2 wm_close=$3
+# The libraries that SDL starts may leak under LeakSanitizer; nothing else.
+LSAN_OPTIONS="suppressions=$4:print_suppressions=0"
+export LSAN_OPTIONS
+unset WAYLAND_DISPLAY ZELTO_DEVICE ZELTO_SIZE SDL_VIDEODRIVER
+
+work=$(mktemp -d)
+started=""  # processes to end when the test does
+cleanup() {
+  for pid in $started; do kill "$pid" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+passed=0 failed=0
+fail() {
+  echo "FAIL: $current: $*"
+  failed=$((failed + 1))
+  ok=false
+}
+check() {  # check DESCRIPTION COMMAND...
+  what=$1
+  shift
+  "$@" || fail "$what"
+}
+
+# A display server of our own, on a free display number that it picks
+# itself, so that tests running side by side never meet.
+start_x() {
+  rm -f "$work/displayfd"
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset \
+    3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  started="$started $xvfb"
+  for _ in $(seq 600); do
+    grep -q . "$work/displayfd" 2>/dev/null && break
+    sleep 0.1
+  done
+  DISPLAY=:$(head -n 1 "$work/displayfd")
+  export DISPLAY
+  xdotool getdisplaygeometry >/dev/null 2>&1 ||
+    { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+}
+
+# Starts zelto on the grid with the answer 1, in a session of its own (no
+# controlling terminal), in the directory $here.
+start_zelto() {
+  (cd "$here" && exec setsid "$zelto" grid.dat <"$work/answer" >"$here/out" 2>"$here/err") &
+  pid=$!
+  started="$started $pid"
+}
+
+# The window's id once it is mapped, or nothing after a minute.
+find_window() {
+  timeout 60 xdotool search --sync --onlyvisible --name '^zelto - ' 2>/dev/null | head -n 1
+}
+
+# Polls for a condition, for a minute at most.
+eventually() {
+  for _ in $(seq 600); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+# Keys as the keyboard gives them, to the window given the focus: the X
+# server's own key state then agrees with them, as SDL expects.
+press() {
+  timeout 30 xdotool windowfocus --sync "$window" key "$@" 2>/dev/null
+}
+# Running, not ended and waiting to be reaped.
+alive() { [ -e "/proc/$pid" ] && ! grep -q ') Z ' "/proc/$pid/stat" 2>/dev/null; }
+gone() { ! alive; }
+# Whether the window shows exactly $1, pixel for pixel.
+shows() {
+  xwd -id "$window" -silent >"$work/shot.xwd" 2>/dev/null &&
+    [ "$(compare -metric AE "$work/shot.xwd" "$1" null: 2>&1)" = 0 ]
+}
+titled() { [ "$(xdotool getwindowname "$window" 2>/dev/null)" = "$1" ]; }
+# Waits for zelto to end (a minute at most, then it is killed) and sets
+# $code to its exit status.
+finish() {
+  eventually gone || kill -9 "$pid"
+  wait "$pid"
+  code=$?
+}
+no_window() { [ -z "$(xdotool search --name '^zelto - ' 2>/dev/null)" ]; }
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+
+begin() {
+  current=$1
+  ok=true
+  here="$work/$1"
+  mkdir -p "$here"
+  cp "$work/grid.dat" "$here/"
+}
+end() {
+  if $ok; then
+    echo "ok: $current"
+    passed=$((passed + 1))
+  fi
+}
+
+# The grid and the picture that the png device makes of it.
+"$riplo" >"$work/grid.dat"
+echo 1 >"$work/answer"
+(cd "$work" && ZELTO_DEVICE=png:"$work/ref.png" "$zelto" grid.dat <answer >dialogue) ||
+  { echo "the png device failed"; exit 1; }
+convert "$work/ref.png" -filter point -resize 200% "$work/ref-2x.png"
+
+start_x
+
+begin key_ends_the_picture
+start_zelto  # detection, not ZELTO_DEVICE, picks the window
+window=$(find_window)
+if [ -z "$window" ]; then
+  fail "no window"
+else
+  check "title" titled "zelto - grid.dat"
+  geometry=$(xdotool getwindowgeometry "$window" | tr '\n' ' ' | tr -s ' ')
+  # Twice 640 x 480 fits 1600 x 1200 and three times does not; centred.
+  check "geometry: $geometry" \
+    test "$geometry" = "Window $window Position: 160,120 (screen: 0) Geometry: 1280x960 "
+  check "the screenshot is the png picture at twice its size" eventually shows "$work/ref-2x.png"
+  # Waiting takes no processor time: no loop goes round while the picture is up.
+  before=$(cpu_ticks)
+  sleep 3
+  after=$(cpu_ticks)
+  check "CPU while waiting: $((after - before)) ticks in 3 s" \
+    test $((after - before)) -lt "$(getconf CLK_TCK)"
+  press a
+  finish
+  check "status $code" test "$code" = 0
+  check "nothing printed after the dialogue" cmp -s "$here/out" "$work/dialogue"
+  check "standard error: $(cat "$here/err")" test ! -s "$here/err"
+  check "the window is gone" no_window
+fi
+end
+
+begin grab_saves_the_picture_and_waits_on
+echo "not a picture" >"$here/zelto-001.png"
+start_zelto
+window=$(find_window)
+if [ -z "$window" ]; then
+  fail "no window"
+else
+  eventually shows "$work/ref-2x.png"
+  # Modifiers alone are no key: the grab after them is still seen.
+  press shift ctrl alt
+  press shift+alt+F9
+  check "the title names the grab" eventually titled "zelto - grid.dat - zelto-002.png"
+  check "still waiting after the grab" alive
+  check "the existing file is kept" test "$(cat "$here/zelto-001.png")" = "not a picture"
+  check "the grab is the picture" test "$(compare -metric AE "$work/ref.png" \
+    "$here/zelto-002.png" null: 2>&1)" = 0
+  check "the window shows the picture still" shows "$work/ref-2x.png"
+  press shift+alt+F9
+  check "the next grab takes the next number" eventually titled "zelto - grid.dat - zelto-003.png"
+  check "the second grab is the picture too" test "$(compare -metric AE "$work/ref.png" \
+    "$here/zelto-003.png" null: 2>&1)" = 0
+  press Return
+  finish
+  check "status $code" test "$code" = 0
+  check "nothing printed after the dialogue" cmp -s "$here/out" "$work/dialogue"
+  check "standard error: $(cat "$here/err")" test ! -s "$here/err"
+fi
+end
+
+begin closing_the_window_ends_the_wait
+start_zelto
+window=$(find_window)
+if [ -z "$window" ]; then
+  fail "no window"
+else
+  eventually shows "$work/ref-2x.png"
+  "$wm_close" "$window"
+  finish
+  check "status $code" test "$code" = 0
+  check "nothing printed after the dialogue" cmp -s "$here/out" "$work/dialogue"
+  check "standard error: $(cat "$here/err")" test ! -s "$here/err"
+  check "the window is gone" no_window
+fi
+end
+
+begin destroyed_window_ends_the_wait
+start_zelto
+window=$(find_window)
+if [ -z "$window" ]; then
+  fail "no window"
+else
+  eventually shows "$work/ref-2x.png"
+  xdotool windowclose "$window"  # destroys it, as a killed window manager frame would
+  finish
+  check "status $code" test "$code" = 0
+  check "standard error: $(cat "$here/err")" test ! -s "$here/err"
+fi
+end
+
+begin size_from_the_environment
+ZELTO_SIZE=320x200
+export ZELTO_SIZE
+(cd "$work" && ZELTO_DEVICE=png:"$work/small.png" "$zelto" grid.dat <answer >/dev/null)
+convert "$work/small.png" -filter point -resize 500% "$work/small-5x.png"
+start_zelto
+unset ZELTO_SIZE
+window=$(find_window)
+if [ -z "$window" ]; then
+  fail "no window"
+else
+  # Five times 320 x 200 fits 1600 x 1200, six times is too wide.
+  check "the screenshot is the small picture five times over" eventually shows "$work/small-5x.png"
+  press space
+  finish
+  check "status $code" test "$code" = 0
+fi
+end
+
+begin lost_display_server_ends_the_program
+start_zelto
+window=$(find_window)
+if [ -z "$window" ]; then
+  fail "no window"
+else
+  eventually shows "$work/ref-2x.png"
+  kill "$xvfb"
+  finish
+  check "status $code" test "$code" = 1
+  check "the reason on standard error: $(cat "$here/err")" \
+    grep -qx "zelto: the connection to the display server was lost" "$here/err"
+fi
+end
+
+# What is printed when no window can be opened.
+no_device() {
+  grep -q "^     Input please the scale \[0.1..1.0\], \[1.0\] is recommended-->Graphics error: Graphics hardware not detected$" "$1" &&
+    grep -qx "Press any key to halt:farcoreleft=  [0-9]*" "$1" &&
+    [ "$(tail -n 1 "$1")" = "Press any key to halt:" ]
+}
+
+begin window_without_a_display_server
+unset DISPLAY
+for display in "" ":9999"; do
+  (cd "$here" && DISPLAY=$display ZELTO_DEVICE=window setsid "$zelto" grid.dat \
+    <"$work/answer" >"$here/out" 2>"$here/err")
+  status=$?
+  check "DISPLAY=$display: status $status" test "$status" = 1
+  check "DISPLAY=$display: the report" no_device "$here/out"
+  check "DISPLAY=$display: standard error: $(cat "$here/err")" test ! -s "$here/err"
+done
+end
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]

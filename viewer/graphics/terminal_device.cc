@@ -1,0 +1,270 @@
+#include "terminal_device.h"
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <new>
+#include <poll.h>
+#include <string>
+#include <string_view>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+#include "graphics.h"
+#include "signals.h"
+#include "terminal_fit.h"
+#include "terminal_form.h"
+#include "tty_keys.h"
+
+extern char** environ;
+
+namespace {
+
+// Fixed sequences, so that giving the terminal back needs nothing but write().
+constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?25l";
+// String terminator first: a picture cut off in the middle of its sixel or
+// kitty string must not swallow what follows.
+constexpr std::string_view kLeave = "\x1b\\\x1b[0m\x1b[?1049l\x1b[?25h";
+constexpr std::string_view kClear = "\x1b[0m\x1b[H\x1b[2J";
+// Kitty keeps pictures apart from the text: they are deleted by name.
+constexpr std::string_view kKittyDelete = "\x1b_Ga=d\x1b\\";
+
+void write_all(int fd, std::string_view bytes) noexcept {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// A resize is only noted here; the key wait redraws.
+volatile sig_atomic_t g_resized = 0;
+void note_resize(int) { g_resized = 1; }
+
+std::string move_to(int row, int column) {
+  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+TerminalSize size_of(int fd) {
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) != 0)
+    return {};
+  return {ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel};
+}
+
+class TerminalDevice : public Device {
+ public:
+  TerminalDevice(int fd, const termios& saved) : fd_(fd), saved_(saved) {
+    info_ = detect_terminal(environ);
+    form_ = terminal_form(info_);
+  }
+
+  ~TerminalDevice() override {
+    give_back();
+    unguard_terminal();
+    stop_resize_watch();
+    TerminalDevice* me = this;
+    live().compare_exchange_strong(me, nullptr);
+    ::close(fd_);
+    chafa_term_info_unref(info_);
+  }
+
+  bool begin(const termios& keys) {
+    // Guarded before anything changes, so that a signal from here on finds
+    // the settings to put back.
+    guard_terminal(fd_, saved_);
+    live().store(this);
+    if (tcsetattr(fd_, TCSANOW, &keys) != 0)
+      return false;
+    write_all(fd_, kEnter);
+    write_all(fd_, kClear);
+    watch_resize();
+    return true;
+  }
+
+  int wait_key(const Screen& screen) override {
+    draw(screen);
+    for (;;) {
+      pollfd p{fd_, POLLIN, 0};
+      int ready = ppoll(&p, 1, nullptr, &wait_mask_);
+      if (ready < 0 && errno == EINTR) {
+        if (g_resized) {
+          g_resized = 0;
+          draw(screen);
+        }
+        continue;
+      }
+      if (ready < 0)
+        return -1;
+      return read_raw_key(fd_);
+    }
+  }
+
+  bool close(const Screen&) override {
+    give_back();
+    unguard_terminal();
+    stop_resize_watch();
+    return true;
+  }
+
+  void abort() noexcept override { give_back(); }
+
+  // For the exit path: a process that ends while the picture is up.
+  static std::atomic<TerminalDevice*>& live() {
+    static std::atomic<TerminalDevice*> device{nullptr};
+    return device;
+  }
+  void give_back() noexcept {
+    if (given_back_.load())
+      return;
+    if (form_.pixels == CHAFA_PIXEL_MODE_KITTY)
+      write_all(fd_, kKittyDelete);
+    write_all(fd_, kLeave);
+    tcsetattr(fd_, TCSANOW, &saved_);
+    given_back_.store(true);
+  }
+
+ private:
+  // The whole picture in one write, fitted to the terminal as it is now.
+  void draw(const Screen& screen) {
+    TerminalSize terminal = size_of(fd_);
+    CellPixels cell = cell_pixels(terminal);
+    TerminalForm form = form_;
+    // Sixels are placed pixel for pixel: without the cell's size the
+    // picture could run off the terminal, so symbols serve instead.
+    if (form.pixels == CHAFA_PIXEL_MODE_SIXELS && cell.width == 0)
+      form.pixels = CHAFA_PIXEL_MODE_SYMBOLS;
+    bool in_pixels = form.pixels != CHAFA_PIXEL_MODE_SYMBOLS;
+    CellBox box = fit_picture(screen.width, screen.height, terminal, in_pixels);
+
+    std::string out(kClear);
+    if (form_.pixels == CHAFA_PIXEL_MODE_KITTY)
+      out.insert(0, kKittyDelete);
+    try {
+      std::string picture = encode(screen, form, box, cell);
+      if (in_pixels) {
+        out += move_to(box.top, box.left);
+        out += picture;
+      } else {
+        // Row by row from the box's left edge, so that the picture stands
+        // centred whatever the terminal does at a line end.
+        size_t start = 0;
+        for (int row = 0; start < picture.size(); ++row) {
+          size_t end = picture.find('\n', start);
+          if (end == std::string::npos)
+            end = picture.size();
+          out += move_to(box.top + row, box.left);
+          out.append(picture, start, end - start);
+          start = end + 1;
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      // No room for the picture: the terminal stays clear until the key.
+    }
+    out += "\x1b[0m";
+    write_all(fd_, out);
+  }
+
+  std::string encode(const Screen& screen, const TerminalForm& form, const CellBox& box,
+                     const CellPixels& cell) const {
+    std::vector<uint8_t> rgba(screen.pixels.size() * 4);
+    for (size_t i = 0; i < screen.pixels.size(); ++i) {
+      uint32_t colour = kPalette[screen.pixels[i] & 15];
+      rgba[i * 4] = static_cast<uint8_t>(colour >> 16);
+      rgba[i * 4 + 1] = static_cast<uint8_t>(colour >> 8);
+      rgba[i * 4 + 2] = static_cast<uint8_t>(colour);
+      rgba[i * 4 + 3] = 0xFF;
+    }
+
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_pixel_mode(config, form.pixels);
+    chafa_canvas_config_set_canvas_mode(config, form.colours);
+    chafa_canvas_config_set_geometry(config, box.columns, box.rows);
+    if (cell.width > 0)
+      chafa_canvas_config_set_cell_geometry(config, cell.width, cell.height);
+    ChafaCanvas* canvas = chafa_canvas_new(config);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), screen.width,
+                                 screen.height, screen.width * 4);
+    GString* printed = chafa_canvas_print(canvas, info_);
+    std::string picture(printed->str, printed->len);
+    g_string_free(printed, TRUE);
+    chafa_canvas_unref(canvas);
+    chafa_canvas_config_unref(config);
+    return picture;
+  }
+
+  // SIGWINCH is let through only while the key wait sleeps, so that a resize
+  // never interrupts a drawing and none is missed between two waits.
+  void watch_resize() {
+    struct sigaction action {};
+    action.sa_handler = note_resize;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGWINCH, &action, &resize_before_);
+    sigset_t winch;
+    sigemptyset(&winch);
+    sigaddset(&winch, SIGWINCH);
+    pthread_sigmask(SIG_BLOCK, &winch, &mask_before_);
+    wait_mask_ = mask_before_;
+    sigdelset(&wait_mask_, SIGWINCH);
+    watching_ = true;
+  }
+
+  void stop_resize_watch() {
+    if (!watching_)
+      return;
+    watching_ = false;
+    pthread_sigmask(SIG_SETMASK, &mask_before_, nullptr);
+    sigaction(SIGWINCH, &resize_before_, nullptr);
+    g_resized = 0;
+  }
+
+  int fd_;
+  termios saved_;
+  ChafaTermInfo* info_ = nullptr;
+  TerminalForm form_;
+  std::atomic<bool> given_back_{false};
+  bool watching_ = false;
+  struct sigaction resize_before_ {};
+  sigset_t mask_before_{};
+  sigset_t wait_mask_{};
+};
+
+// A process that ends by exit() while the picture is up, on any path, still
+// gets its terminal back.
+void give_back_at_exit() {
+  if (TerminalDevice* device = TerminalDevice::live().load())
+    device->give_back();
+}
+
+}  // namespace
+
+std::unique_ptr<Device> start_terminal_device(const std::string&, const Screen&, int16_t& code) {
+  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios saved;
+  if (fd < 0 || tcgetattr(fd, &saved) != 0) {
+    if (fd >= 0)
+      ::close(fd);
+    code = kGrNotDetected;
+    return nullptr;
+  }
+  static bool at_exit = std::atexit(give_back_at_exit) == 0;
+  (void)at_exit;
+
+  termios keys = saved;
+  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  keys.c_cc[VMIN] = 1;
+  keys.c_cc[VTIME] = 0;
+  auto device = std::make_unique<TerminalDevice>(fd, saved);
+  if (!device->begin(keys)) {
+    code = kGrNotDetected;
+    return nullptr;
+  }
+  return device;
+}

@@ -1,0 +1,13 @@
+// The terminal device: the screen shown on the controlling terminal itself,
+// on its alternate screen, by libchafa in the best form the terminal has
+// (kitty or sixel graphics, else coloured symbols), and the terminal given
+// back as it was when the graphics close.
+#pragma once
+
+#include "device.h"
+
+// Opens /dev/tty, saves its settings, switches to the alternate screen with
+// the cursor hidden and takes the keys one at a time without echo or signal
+// keys. Without a controlling terminal: nullptr with -2.
+std::unique_ptr<Device> start_terminal_device(const std::string& argument, const Screen& screen,
+                                              int16_t& code);

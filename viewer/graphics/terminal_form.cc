@@ -1,0 +1,31 @@
+#include "terminal_form.h"
+
+namespace {
+
+bool has(const ChafaTermInfo* info, ChafaTermSeq seq) {
+  return chafa_term_info_have_seq(info, seq);
+}
+
+}  // namespace
+
+TerminalForm terminal_form(const ChafaTermInfo* info) {
+  TerminalForm form;
+  if (has(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
+    form.pixels = CHAFA_PIXEL_MODE_KITTY;
+  else if (has(info, CHAFA_TERM_SEQ_BEGIN_SIXELS))
+    form.pixels = CHAFA_PIXEL_MODE_SIXELS;
+
+  if (has(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT))
+    form.colours = CHAFA_CANVAS_MODE_TRUECOLOR;
+  else if (has(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256))
+    form.colours = CHAFA_CANVAS_MODE_INDEXED_256;
+  else if (has(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_16))
+    form.colours = CHAFA_CANVAS_MODE_INDEXED_16;
+  else if (has(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_8))
+    form.colours = CHAFA_CANVAS_MODE_INDEXED_8;
+  return form;
+}
+
+ChafaTermInfo* detect_terminal(char** environment) {
+  return chafa_term_db_detect(chafa_term_db_get_default(), environment);
+}

@@ -1,0 +1,22 @@
+// The best form of picture a terminal can show, from what libchafa's
+// terminal database knows of it.
+#pragma once
+
+#include <chafa.h>
+
+struct TerminalForm {
+  ChafaPixelMode pixels = CHAFA_PIXEL_MODE_SYMBOLS;
+  ChafaCanvasMode colours = CHAFA_CANVAS_MODE_FGBG;
+  bool operator==(const TerminalForm&) const = default;
+};
+
+// Kitty graphics, else sixels, else coloured symbols; the colours of the
+// symbols (and of a kitty picture's fallback) the richest the terminal has:
+// direct colour, else 256, 16 or 8 indexed colours, else its own foreground
+// and background only.
+TerminalForm terminal_form(const ChafaTermInfo* info);
+
+// The terminal that an environment ("NAME=value" strings, nullptr-ended)
+// describes: TERM and the variables terminals set of their own. The caller
+// unrefs it.
+ChafaTermInfo* detect_terminal(char** environment);

@@ -1,0 +1,63 @@
+#include "terminal_form.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The form libchafa's database gives for an environment of these settings.
+TerminalForm form_for(std::vector<std::string> settings) {
+  std::vector<char*> env;
+  for (std::string& s : settings)
+    env.push_back(s.data());
+  env.push_back(nullptr);
+  ChafaTermInfo* info = detect_terminal(env.data());
+  TerminalForm form = terminal_form(info);
+  chafa_term_info_unref(info);
+  return form;
+}
+
+struct FormCase {
+  std::vector<std::string> env;
+  TerminalForm form;
+};
+
+class Form : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(Form, BestTheTerminalHas) {
+  const FormCase& c = GetParam();
+  EXPECT_EQ(form_for(c.env), c.form) << c.env[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Form,
+    ::testing::Values(
+        FormCase{{"TERM=xterm-kitty"}, {CHAFA_PIXEL_MODE_KITTY, CHAFA_CANVAS_MODE_TRUECOLOR}},
+        FormCase{{"TERM=mlterm"}, {CHAFA_PIXEL_MODE_SIXELS, CHAFA_CANVAS_MODE_INDEXED_256}},
+        FormCase{{"TERM=foot"}, {CHAFA_PIXEL_MODE_SIXELS, CHAFA_CANVAS_MODE_INDEXED_256}},
+        FormCase{{"TERM=xterm-256color", "TERM_PROGRAM=WezTerm"},
+                 {CHAFA_PIXEL_MODE_SIXELS, CHAFA_CANVAS_MODE_TRUECOLOR}},
+        FormCase{{"TERM=xterm-256color"}, {CHAFA_PIXEL_MODE_SYMBOLS, CHAFA_CANVAS_MODE_TRUECOLOR}},
+        FormCase{{"TERM=tmux-256color", "TMUX=/tmp/tmux-0/default,1,0"},
+                 {CHAFA_PIXEL_MODE_SYMBOLS, CHAFA_CANVAS_MODE_INDEXED_256}},
+        FormCase{{"TERM=linux"}, {CHAFA_PIXEL_MODE_SYMBOLS, CHAFA_CANVAS_MODE_INDEXED_16}}));
+
+// A terminal info made by hand, sequence by sequence, for the orders of
+// preference that no known terminal shows.
+TEST(FormOrder, KittyBeforeSixelsAndColoursByRichness) {
+  ChafaTermInfo* info = chafa_term_info_new();
+  EXPECT_EQ(terminal_form(info), (TerminalForm{CHAFA_PIXEL_MODE_SYMBOLS, CHAFA_CANVAS_MODE_FGBG}));
+
+  ASSERT_GE(chafa_term_info_set_seq(info, CHAFA_TERM_SEQ_SET_COLOR_FGBG_8, "\x1b[%1;%2m", nullptr), 0);
+  EXPECT_EQ(terminal_form(info).colours, CHAFA_CANVAS_MODE_INDEXED_8);
+  ASSERT_GE(chafa_term_info_set_seq(info, CHAFA_TERM_SEQ_BEGIN_SIXELS, "\x1bP%1;%2;%3q", nullptr), 0);
+  EXPECT_EQ(terminal_form(info).pixels, CHAFA_PIXEL_MODE_SIXELS);
+  ASSERT_GE(chafa_term_info_set_seq(info, CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1,
+                                    "\x1b_Ga=T,f=%1,s=%2,v=%3,c=%4,r=%5,m=1\x1b\\", nullptr),
+            0);
+  EXPECT_EQ(terminal_form(info).pixels, CHAFA_PIXEL_MODE_KITTY);
+  chafa_term_info_unref(info);
+}
+
+}  // namespace

@@ -1,0 +1,272 @@
+#include "window_device.h"
+
+#include <SDL2/SDL.h>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+#include "grab_file.h"
+#include "graphics.h"
+#include "tty_watch.h"
+#include "window_fit.h"
+#include "window_keys.h"
+#include "window_x11.h"
+
+namespace {
+
+// While drawing, the window shows the picture growing at most this often.
+constexpr Uint64 kDrawingFrameMs = 50;
+
+std::optional<std::string> video_drivers() {
+  // Set by hand, SDL's own choice is the user's.
+  if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen && *chosen)
+    return chosen;
+  // Only display servers that are named are tried: a driver for one that is
+  // not (Wayland without WAYLAND_DISPLAY, the console's DRM) would complain
+  // or take over the console.
+  std::string drivers;
+  if (const char* x = std::getenv("DISPLAY"); x && *x)
+    drivers = "x11";
+  if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w)
+    drivers += drivers.empty() ? "wayland" : ",wayland";
+  if (drivers.empty())
+    return std::nullopt;
+  return drivers;
+}
+
+class WindowDevice : public Device {
+ public:
+  WindowDevice(SDL_Window* window, std::string title)
+      : window_(window), title_(std::move(title)), tty_event_(SDL_RegisterEvents(1)) {
+    x11_ = x11_watch(window_);
+  }
+  ~WindowDevice() override { shut_down(); }
+
+  void changed(const Screen& screen) override {
+    if (!window_)
+      return;
+    if (take_closing()) {
+      shut_down();
+      std::fprintf(stderr, "zelto: the window was closed before the picture was complete\n");
+      std::exit(1);
+    }
+    Uint64 now = SDL_GetTicks64();
+    if (now - shown_at_ >= kDrawingFrameMs)
+      present(screen);
+  }
+
+  int wait_key(const Screen& screen) override {
+    if (!window_)
+      return -1;
+    present(screen);
+    watch_terminal();
+    int key = -1;
+    for (bool waiting = true; waiting;) {
+      SDL_Event e;
+      if (!SDL_WaitEvent(&e))
+        break;
+      if (e.type == tty_event_) {
+        if (e.user.code >= 0) {
+          key = e.user.code;
+          waiting = false;
+        } else {
+          unwatch_terminal();  // hung up: the window alone is left
+        }
+      } else if (e.type == SDL_KEYDOWN) {
+        switch (classify_key(e.key.keysym.sym, e.key.keysym.mod, e.key.repeat != 0)) {
+          case WindowKey::kKey:
+            key = key_character(e.key.keysym.sym);
+            waiting = false;
+            break;
+          case WindowKey::kGrab:
+            grab(screen);
+            break;
+          case WindowKey::kNone:
+            break;
+        }
+      } else if (closes(e)) {
+        gone_ = gone_ || destroyed(e);
+        waiting = false;
+      } else if (e.type == SDL_WINDOWEVENT) {
+        present(screen);  // exposed, resized, shown again: drawn anew
+      }
+    }
+    unwatch_terminal();
+    return key;
+  }
+
+  bool close(const Screen&) override {
+    shut_down();
+    return true;
+  }
+
+  // The terminal is put back by the signal guard, which holds its settings
+  // during a key wait, and the display server drops the window with the
+  // process: nothing is left that could be given back safely from here.
+  void abort() noexcept override {}
+
+ private:
+  // A window that can no longer show the picture: closed by the user (the
+  // window manager's close, which SDL also turns into its quit), or
+  // destroyed under the program.
+  bool closes(const SDL_Event& e) const {
+    return e.type == SDL_QUIT ||
+           (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) ||
+           destroyed(e);
+  }
+  bool destroyed(const SDL_Event& e) const { return x11_ && x11_destroyed(e, window_); }
+
+  // During drawing: whether the window has been closed, leaving the keys
+  // queued for the wait, so that a key pressed while the picture grows ends
+  // the wait once it is complete.
+  bool take_closing() {
+    SDL_PumpEvents();
+    SDL_Event e;
+    bool closing = false;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_SYSWMEVENT) > 0)
+      if (closes(e)) {
+        closing = true;
+        gone_ = gone_ || destroyed(e);
+      }
+    return closing;
+  }
+
+  // The screen magnified into the window, black around it.
+  void present(const Screen& screen) {
+    if (gone_)
+      return;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface)
+      return;
+    int w = surface->w, h = surface->h;
+    Placement p = place(w, h, screen.width, screen.height);
+    canvas_.assign(static_cast<size_t>(w) * h, 0xFF000000u);
+    for (int y = std::max(0, p.top); y < h; ++y) {
+      int sy = (y - p.top) / p.scale;
+      if (sy >= screen.height)
+        break;
+      uint32_t* row = canvas_.data() + static_cast<size_t>(y) * w;
+      for (int x = std::max(0, p.left); x < w; ++x) {
+        int sx = (x - p.left) / p.scale;
+        if (sx >= screen.width)
+          break;
+        row[x] = 0xFF000000u | kPalette[screen.at(sx, sy) & 15];
+      }
+    }
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+      return;
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, canvas_.data(), w * 4,
+                      surface->format->format, surface->pixels, surface->pitch);
+    if (SDL_MUSTLOCK(surface))
+      SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(window_);
+    shown_at_ = SDL_GetTicks64();
+  }
+
+  // Shift+Alt+F9: the screen to the first free zelto-NNN.png here, its name
+  // (or why it failed) in the title, since nothing is written to the console
+  // while the picture is shown.
+  void grab(const Screen& screen) {
+    std::string reason;
+    std::optional<std::string> name = grab_screen(".", screen, reason);
+    std::string title = title_ + " - " + (name ? *name : "grab failed: " + reason);
+    SDL_SetWindowTitle(window_, title.c_str());
+  }
+
+  // Keys typed on the terminal end the wait too, through an event of our own.
+  void watch_terminal() {
+    tty_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty_ < 0)
+      return;
+    Uint32 type = tty_event_;
+    watch_.emplace(tty_, [type](int key) {
+      SDL_Event e{};
+      e.type = type;
+      e.user.code = key;
+      SDL_PushEvent(&e);
+    });
+  }
+  void unwatch_terminal() {
+    watch_.reset();
+    if (tty_ >= 0) {
+      ::close(tty_);
+      tty_ = -1;
+    }
+  }
+
+  void shut_down() {
+    unwatch_terminal();
+    if (!window_)
+      return;
+    SDL_Window* window = window_;
+    window_ = nullptr;
+    // A lost connection leaves nothing to give back: the process is ending,
+    // and the server has dropped its windows.
+    if (x11_lost())
+      return;
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    x11_unguard();
+  }
+
+  SDL_Window* window_;
+  const std::string title_;
+  const Uint32 tty_event_;
+  bool x11_ = false;
+  bool gone_ = false;  // destroyed by someone else: nothing more to draw on
+  Uint64 shown_at_ = 0;
+  std::vector<uint32_t> canvas_;
+  int tty_ = -1;
+  std::optional<TtyWatch> watch_;
+};
+
+}  // namespace
+
+std::unique_ptr<Device> start_window_device(const std::string&, const Screen& screen,
+                                            int16_t& code) {
+  code = kGrNotDetected;
+  std::optional<std::string> drivers = video_drivers();
+  if (!drivers)
+    return nullptr;
+  // The program's own signal guard gives the display back; SDL's would turn
+  // Ctrl-C into a quit event that nothing reads while drawing.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers->c_str());
+  // The picture is made at the window's size already: it goes to the window
+  // as it is, with no texture of the graphics card's in between.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A picture left up for a long time lets the screen saver come.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  x11_guard();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    x11_unguard();
+    return nullptr;
+  }
+
+  SDL_Rect desk{0, 0, screen.width, screen.height};
+  if (SDL_GetDisplayUsableBounds(0, &desk) != 0) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
+      desk = {0, 0, mode.w, mode.h};
+  }
+  int scale = whole_scale(desk.w, desk.h, screen.width, screen.height);
+  // A screen larger than the desktop is shown at its own size in a window
+  // that the desktop can hold, its edges cut.
+  int w = std::min(screen.width * scale, std::max(desk.w, 1));
+  int h = std::min(screen.height * scale, std::max(desk.h, 1));
+  const char* title = graph_title();
+  SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+                                        SDL_WINDOWPOS_CENTERED_DISPLAY(0), w, h,
+                                        SDL_WINDOW_RESIZABLE);
+  if (!window) {
+    SDL_Quit();
+    x11_unguard();
+    return nullptr;
+  }
+  SDL_StopTextInput();  // keys, not text: no input method
+  return std::make_unique<WindowDevice>(window, title);
+}

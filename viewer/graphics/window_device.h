@@ -1,0 +1,11 @@
+// The window device: the screen in an SDL window on the desktop, magnified
+// by the largest whole factor that fits, with the key wait taking a key from
+// the window or from the terminal.
+#pragma once
+
+#include "device.h"
+
+// Starts where a display server is reachable (X11, or Wayland when only it
+// is named); elsewhere nullptr with -2, having printed nothing.
+std::unique_ptr<Device> start_window_device(const std::string& argument, const Screen& screen,
+                                            int16_t& code);

@@ -1,0 +1,28 @@
+// The window's X connection where SDL runs on X11: a window destroyed under
+// the program and a display server that goes away, which SDL does not
+// report by itself.
+#pragma once
+
+#include <SDL2/SDL_events.h>
+#include <SDL2/SDL_video.h>
+
+// Before SDL starts: puts the program's handlers in for X errors, so that
+// SDL, which keeps the handler it finds and puts it back as it quits, hands
+// its errors on to them until the very end. Errors about the watched window
+// are ignored: they come only once it is destroyed, by someone else or by
+// SDL with a message to it still on the way. A lost connection ends the
+// process with status 1 after a line on standard error.
+void x11_guard();
+
+// Watches `window` if it is on X11, from now on with the raw X events as
+// SDL_SYSWMEVENT. Returns whether it is.
+bool x11_watch(SDL_Window* window);
+
+// Whether `e` tells that `window`, the watched one, has been destroyed.
+bool x11_destroyed(const SDL_Event& e, SDL_Window* window);
+
+// Whether the connection has been lost, so that no more X calls may be made.
+bool x11_lost();
+
+// Once SDL has quit: the handlers from before x11_guard back.
+void x11_unguard();
