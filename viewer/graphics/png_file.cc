@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <png.h>
 #include <unistd.h>
 #include <vector>
@@ -42,8 +43,15 @@ bool write_png(int fd, const Screen& screen, std::string& reason) {
   }
 
   // Encoded whole in memory first, so that a failing file shows up as the
-  // system's reason for the write that failed.
-  std::vector<uint8_t> encoded(PNG_IMAGE_PNG_SIZE_MAX(image));
+  // system's reason for the write that failed. Without the memory for that,
+  // the picture is not written, as for any other reason.
+  std::vector<uint8_t> encoded;
+  try {
+    encoded.resize(PNG_IMAGE_PNG_SIZE_MAX(image));
+  } catch (const std::bad_alloc&) {
+    reason = "out of memory";
+    return false;
+  }
   png_alloc_size_t size = encoded.size();
   if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, screen.pixels.data(), 0,
                                  colormap)) {

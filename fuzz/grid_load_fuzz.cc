@@ -1,0 +1,210 @@
+// Any bytes as a grid file, through the whole path from the bytes to the
+// rescaled store, with the report going to a buffer.
+//
+// What must hold: a grid that loads has its size in range and every value in
+// 0.05 to 1.05, the smallest at 0.05 and the largest at 1.05, and a report of
+// its size, one dot per row and its range; a grid that does not load leaves a
+// report ending in a message line of its own. And the same bytes give the
+// same outcome whatever the blocks they arrive in, with carriage returns
+// added anywhere and anything added after a Ctrl-Z.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check.h"
+#include "grid_load.h"
+#include "text_source.h"
+
+namespace {
+
+// Grids up to this many values (256 x 256) are loaded. A larger one adds no
+// path of its own, only time spent filling megabytes, up to gigabytes, with
+// one repeated value; the store's allocation failing for a huge header is
+// left to the fault tests.
+constexpr int64_t kMostValues = 1 << 16;
+
+bool small_enough(std::string_view bytes) {
+  // The header as the reader takes it: two integer reads.
+  TextSource source(bytes, TextSource::kDosText);
+  int64_t columns = 0;
+  int64_t rows = 0;
+  read_integer(source, &columns);
+  read_integer(source, &rows);
+  if (columns < 1 || rows < 1 || columns > 32767 || rows > 32767)
+    return true;  // refused before anything is allocated
+  return columns * rows <= kMostValues;
+}
+
+struct Outcome {
+  bool loaded = false;
+  std::string report;
+  int16_t rows = 0;
+  int16_t columns = 0;
+  std::vector<float> values;
+};
+
+Outcome load(TextSource& source) {
+  Outcome outcome;
+  LoadedGrid grid;
+  outcome.loaded = load_grid(source, "grid.dat", [&](std::string_view text) {
+    outcome.report.append(text);
+  }, &grid);
+  outcome.rows = grid.rows;
+  outcome.columns = grid.columns;
+  if (outcome.loaded) {
+    FUZZ_CHECK(grid.values != nullptr);
+    const size_t count = static_cast<size_t>(grid.rows) * static_cast<size_t>(grid.columns);
+    outcome.values.assign(grid.values, grid.values + count);
+  }
+  std::free(grid.values);
+  return outcome;
+}
+
+// A small generator seeded by the input, so that a crash reproduces.
+struct Mix {
+  uint64_t state;
+  uint64_t next() {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return state >> 33;
+  }
+};
+
+uint64_t seed_of(std::string_view bytes) {
+  uint64_t h = 1469598103934665603ULL;
+  for (char c : bytes)
+    h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ULL;
+  return h;
+}
+
+// The same text as `bytes` for the reader: carriage returns put in at places
+// of the generator's choosing, and more after a Ctrl-Z.
+std::string variant_of(std::string_view bytes, Mix& mix) {
+  std::string text;
+  for (char c : bytes) {
+    if (mix.next() % 5 == 0)
+      text.push_back('\r');
+    text.push_back(c);
+  }
+  text += "\x1a 1 2 3 junk\n";
+  return text;
+}
+
+// Loads `text` from a socket that hands it over in packets of the
+// generator's sizes, so that numbers and runs of blanks straddle the blocks
+// that the reader takes in.
+Outcome load_in_blocks(const std::string& text, Mix& mix) {
+  int ends[2];
+  FUZZ_CHECK(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) == 0);
+  int room = 1 << 20;
+  setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
+  // Up to 15 small packets, then the rest in packets smaller than the
+  // reader's block, so that they fit in the socket's buffer and none is cut.
+  size_t at = 0;
+  for (int packets = 0; at < text.size(); ++packets) {
+    size_t size = packets < 15 ? 1 + mix.next() % 64 : 60000;
+    size = std::min(size, text.size() - at);
+    FUZZ_CHECK(send(ends[0], text.data() + at, size, MSG_DONTWAIT) == static_cast<ssize_t>(size));
+    at += size;
+  }
+  shutdown(ends[0], SHUT_WR);
+  TextSource source(ends[1], TextSource::kDosText);
+  Outcome outcome = load(source);
+  close(ends[0]);
+  close(ends[1]);
+  return outcome;
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// Takes `prefix` off the front of `text`; false when it is not there.
+bool take(std::string_view& text, std::string_view prefix) {
+  if (!starts_with(text, prefix))
+    return false;
+  text.remove_prefix(prefix.size());
+  return true;
+}
+
+void check_loaded(const Outcome& o) {
+  FUZZ_CHECK(o.rows >= 1 && o.columns >= 1);
+  FUZZ_CHECK(o.values.size() == static_cast<size_t>(o.rows) * static_cast<size_t>(o.columns));
+  float low = 2;
+  float high = -1;
+  for (float v : o.values) {
+    FUZZ_CHECK(v >= 0.05f && v <= 1.05f);  // false for a NaN too
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  FUZZ_CHECK(low == 0.05f);
+  FUZZ_CHECK(high == 1.05f || high == 0.05f);  // a flat grid is 0.05 all over
+
+  // The size, the dots, any shortfall, the range, and nothing else.
+  std::string_view report = o.report;
+  FUZZ_CHECK(take(report, "     The size of file to read is " + std::to_string(o.rows) + " X " +
+                              std::to_string(o.columns) + "\n"));
+  FUZZ_CHECK(take(report, "     reading the file" + std::string(static_cast<size_t>(o.rows), '.') +
+                              "\n\n\n"));
+  if (starts_with(report, "     Only ")) {
+    size_t end = report.find('\n');
+    FUZZ_CHECK(end != std::string_view::npos);
+    report.remove_prefix(end + 1);
+  }
+  FUZZ_CHECK(take(report, "     Maximum and minimum values are:  "));
+  FUZZ_CHECK(report.size() >= 2 && report.substr(report.size() - 2) == "\n\n");
+  std::string range(report.substr(0, report.size() - 2));
+  FUZZ_CHECK(range.find('\n') == std::string::npos);
+  char* rest = nullptr;
+  double max = std::strtod(range.c_str(), &rest);
+  std::string_view after(rest);
+  FUZZ_CHECK(take(after, ",  "));
+  const std::string second(after);
+  double min = std::strtod(second.c_str(), &rest);
+  FUZZ_CHECK(rest != second.c_str() && *rest == '\0');
+  FUZZ_CHECK(std::isfinite(max) && std::isfinite(min) && min <= max);
+  FUZZ_CHECK((min == max) == (high == 0.05f));
+}
+
+void check_refused(const Outcome& o) {
+  // Whatever went before, the last line is a message of its own.
+  const std::string& r = o.report;
+  FUZZ_CHECK(starts_with(r, "     The size of file to read is "));
+  FUZZ_CHECK(r.size() >= 2 && r.back() == '\n');
+  size_t start = r.rfind('\n', r.size() - 2);
+  start = start == std::string::npos ? 0 : start + 1;
+  std::string_view last = std::string_view(r).substr(start);
+  FUZZ_CHECK(take(last, "     "));
+  FUZZ_CHECK(last.size() > 1 && last[0] != ' ');
+}
+
+bool same(const Outcome& a, const Outcome& b) {
+  // The values, when there are any, lie in 0.05 to 1.05: no NaN to compare.
+  return a.loaded == b.loaded && a.report == b.report && a.rows == b.rows &&
+         a.columns == b.columns && a.values == b.values;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (!small_enough(bytes))
+    return -1;  // not worth keeping in the corpus
+
+  TextSource whole(bytes, TextSource::kDosText);
+  Outcome outcome = load(whole);
+  if (outcome.loaded)
+    check_loaded(outcome);
+  else
+    check_refused(outcome);
+
+  Mix mix{seed_of(bytes)};
+  FUZZ_CHECK(same(outcome, load_in_blocks(variant_of(bytes, mix), mix)));
+  return 0;
+}
