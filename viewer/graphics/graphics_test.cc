@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "png_file.h"
 #include "screen.h"
@@ -226,17 +228,35 @@ TEST_F(Graphics, DevicesThatCanNotOpen) {
       {"png:" + picture(), "10x10", kGrInvalidMode, "Invalid graphics mode for selected driver"},
       {"window", "10x10", kGrInvalidMode, "Invalid graphics mode for selected driver"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.device);
-    use(c.device);
-    if (c.size)
-      setenv("ZELTO_SIZE", c.size, 1);
-    else
-      unsetenv("ZELTO_SIZE");
-    open_fails(c.code);
-    EXPECT_STREQ(grapherrormsg(c.code), c.text);
-  }
-  EXPECT_FALSE(exists(picture()));
+  // Checked where neither a display nor a terminal can be had: in a child
+  // in a session of its own, so without a controlling terminal, and with
+  // no display named, whatever the machine running the tests offers.
+  auto check_every_case = [&] {
+    setsid();
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    int wrong = 0;
+    for (const Case& c : cases) {
+      use(c.device);
+      if (c.size)
+        setenv("ZELTO_SIZE", c.size, 1);
+      else
+        unsetenv("ZELTO_SIZE");
+      int16_t driver = 0, mode = 0;
+      initgraph(&driver, &mode, "");
+      int16_t code = graphresult();
+      if (code != c.code || driver != c.code || graph_screen() ||
+          std::string(grapherrormsg(c.code)) != c.text) {
+        std::fprintf(stderr, "%s: code %d\n", c.device.c_str(), code);
+        ++wrong;
+      }
+      graph_abort();
+    }
+    std::fflush(stderr);
+    std::_Exit(wrong == 0 && !exists(picture()) ? 0 : 1);
+  };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(check_every_case(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Graphics, UncreatablePathIsAnIoError) {
