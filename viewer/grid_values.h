@@ -33,5 +33,44 @@ struct ValueReport {
 // each row begins. A read that finds no number leaves the last value read in
 // its place, and since the byte that stopped it is never passed, in every
 // later place too. A non-finite value ends the reading at once.
+// Large files are scanned in blocks on several threads (see parallel_scan.h),
+// with the same result.
 ValueReport read_values(TextSource& source, float* store, size_t rows, size_t columns,
                         const std::function<void()>& on_row);
+
+// The same, one value after the other on this thread: the reads as they are
+// defined, which the block scan must match.
+ValueReport read_values_one_by_one(TextSource& source, float* store, size_t rows,
+                                   size_t columns, const std::function<void()>& on_row);
+
+// Where reading into the store has got to, shared by the reads one by one and
+// the block scan, so that one can hand over to the other at any value.
+class ValueFill {
+ public:
+  ValueFill(float* store, size_t rows, size_t columns, const std::function<void()>& on_row)
+      : store_(store), rows_(rows), columns_(columns), total_(rows * columns), on_row_(on_row) {}
+
+  size_t left() const { return total_ - ind_; }
+  // Places the next values, at most left() of them, that came from the file;
+  // their smallest and largest are given, for speed.
+  void place(const float* values, size_t n, float min, float max);
+  // Reads the rest one value at a time.
+  void read_rest(TextSource& source);
+  // Gives every place not read the last value read, and the report.
+  ValueReport finish();
+
+ private:
+  // The progress call for every row begun up to place `index`.
+  void begin_rows_to(size_t index);
+
+  float* store_;
+  size_t rows_;
+  size_t columns_;
+  size_t total_;
+  const std::function<void()>& on_row_;
+  size_t ind_ = 0;
+  size_t rows_begun_ = 0;
+  float rr_ = 0;  // what a place gets when nothing at all could be read
+  bool non_finite_ = false;
+  ValueReport report_;
+};

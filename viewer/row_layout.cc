@@ -45,8 +45,13 @@ void lay_out_row(const SurfaceLayout& layout, int16_t y1, const float* row_value
   int16_t x2 = 0;
   for (int16_t x1 = 0; x1 < dim2; ++x1) {
     x2 = wrap16(x1 * layout.stepx);
-    // One real multiplication per value, in extended precision.
-    int16_t tr = trunc16(static_cast<long double>(row_values[x1]) * shift);
+    // One real multiplication per value. A float's 24-bit significand times a
+    // 16-bit integer needs at most 40 bits, so the product is exact in double
+    // precision as it is in extended precision, and truncating it gives the
+    // same integer; only products beyond 2^63 (or not numbers) need trunc16.
+    const double product = static_cast<double>(row_values[x1]) * shift;
+    const int16_t tr = std::fabs(product) < 9.2e18 ? wrap16(static_cast<int64_t>(product))
+                                                   : trunc16(product);
     size_t x22 = 2 * static_cast<size_t>(x1) + 2;
     points[x22] = wrap16(left + y2 + x2);
     points[x22 + 1] = wrap16(shift + y2 - tr);

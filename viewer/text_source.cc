@@ -16,19 +16,60 @@ TextSource::TextSource(std::string_view text, Mode mode) : mode_(mode), ended_(t
   append_clean(text.data(), text.size());
 }
 
+namespace {
+
+// Drops every carriage return from text[0, n) in place; the length kept.
+size_t drop_returns(char* text, size_t n) {
+  char* r = static_cast<char*>(std::memchr(text, '\r', n));
+  if (!r)
+    return n;
+  char* w = r;
+  for (const char* end = text + n; r < end; ++r) {
+    *w = *r;
+    w += *r != '\r';
+  }
+  return static_cast<size_t>(w - text);
+}
+
+}  // namespace
+
 void TextSource::append_clean(const char* data, size_t n) {
-  if (mode_ == kPlain) {
-    buffer_.append(data, n);
-    return;
+  if (mode_ == kDosText) {
+    if (const void* end = std::memchr(data, 0x1a, n)) {
+      n = static_cast<size_t>(static_cast<const char*>(end) - data);
+      ended_ = true;
+    }
   }
-  const char* end = static_cast<const char*>(std::memchr(data, 0x1a, n));
-  if (end) {
-    n = static_cast<size_t>(end - data);
-    ended_ = true;
+  size_t before = buffer_.size();
+  buffer_.append(data, n);
+  if (mode_ == kDosText)
+    buffer_.resize(before + drop_returns(buffer_.data() + before, n));
+}
+
+size_t TextSource::read_block(std::string& out, size_t n) {
+  size_t before = out.size();
+  out.resize(before + n);
+  for (;;) {
+    ssize_t got = ::read(fd_, out.data() + before, n);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0) {
+      if (got < 0)
+        error_ = errno;
+      ended_ = true;
+      out.resize(before);
+      return 0;
+    }
+    size_t kept = static_cast<size_t>(got);
+    if (mode_ == kDosText) {
+      if (const void* end = std::memchr(out.data() + before, 0x1a, kept)) {
+        kept = static_cast<size_t>(static_cast<const char*>(end) - (out.data() + before));
+        ended_ = true;
+      }
+    }
+    out.resize(before + kept);
+    return kept;
   }
-  for (size_t i = 0; i < n; ++i)
-    if (data[i] != '\r')
-      buffer_.push_back(data[i]);
 }
 
 bool TextSource::more() {
@@ -56,6 +97,25 @@ bool TextSource::more() {
     if (ended_)
       return false;
   }
+}
+
+bool TextSource::take_raw(std::string& out, size_t n) {
+  size_t before = out.size();
+  out.append(window());
+  buffer_.clear();
+  start_ = 0;
+  while (!ended_ && out.size() - before < n)
+    read_block(out, n - (out.size() - before));
+  return out.size() > before;
+}
+
+void TextSource::unread(std::string_view text) {
+  std::string rest(text);
+  if (mode_ == kDosText)
+    rest.resize(drop_returns(rest.data(), rest.size()));
+  rest.append(window());
+  buffer_ = std::move(rest);
+  start_ = 0;
 }
 
 namespace {

@@ -26,9 +26,20 @@ class TextSource {
   void consume(size_t n) { start_ += n; }
   // errno of a read that failed, which also ends the text; 0 if none did.
   int error() const { return error_; }
+  Mode mode() const { return mode_; }
+
+  // For reading in blocks: appends to `out` what the window holds, then up to
+  // about `n` bytes more from the file as they are, a Ctrl-Z already cut away
+  // (ending the text) but carriage returns left in. False when nothing is left.
+  bool take_raw(std::string& out, size_t n);
+  // Puts text back in front of the window, dropping its carriage returns,
+  // for the reads to take next.
+  void unread(std::string_view text);
 
  private:
   void append_clean(const char* data, size_t n);
+  // Reads once into out's end; the bytes read, 0 at the end of the file.
+  size_t read_block(std::string& out, size_t n);
 
   int fd_ = -1;
   Mode mode_;

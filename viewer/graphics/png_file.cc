@@ -5,7 +5,9 @@
 #include <cstring>
 #include <new>
 #include <png.h>
+#include <zlib.h>
 #include <unistd.h>
+#include <new>
 #include <vector>
 
 namespace {
@@ -25,41 +27,85 @@ bool write_all(int fd, const uint8_t* bytes, size_t size, std::string& reason) {
   return true;
 }
 
+// Where libpng's encoding goes, and why it failed if it did.
+struct Sink {
+  std::vector<uint8_t> bytes;
+  std::string error;
+};
+
+void append_bytes(png_structp png, png_bytep data, png_size_t size) {
+  auto* sink = static_cast<Sink*>(png_get_io_ptr(png));
+  try {
+    sink->bytes.insert(sink->bytes.end(), data, data + size);
+  } catch (const std::bad_alloc&) {
+    png_error(png, "out of memory");
+  }
+}
+
+void no_flush(png_structp) {}
+
+void keep_error(png_structp png, png_const_charp message) {
+  static_cast<Sink*>(png_get_error_ptr(png))->error = message;
+  png_longjmp(png, 1);
+}
+
+void ignore_warning(png_structp, png_const_charp) {}
+
 }  // namespace
 
 bool write_png(int fd, const Screen& screen, std::string& reason) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(screen.width);
-  image.height = static_cast<png_uint_32>(screen.height);
-  image.format = PNG_FORMAT_RGB_COLORMAP;
-  image.colormap_entries = 16;
-
-  uint8_t colormap[16 * 3];
+  // Each pixel is its colour number, four bits of it, in a palette image.
+  // The picture is mostly long runs of one colour: rows are left unfiltered
+  // and deflated by run length only, which is fast and still small.
+  Sink sink;
+  std::vector<uint8_t> row;
+  png_color palette[16];
   for (int i = 0; i < 16; ++i) {
-    colormap[3 * i] = static_cast<uint8_t>(kPalette[i] >> 16);
-    colormap[3 * i + 1] = static_cast<uint8_t>(kPalette[i] >> 8);
-    colormap[3 * i + 2] = static_cast<uint8_t>(kPalette[i]);
+    palette[i].red = static_cast<png_byte>(kPalette[i] >> 16);
+    palette[i].green = static_cast<png_byte>(kPalette[i] >> 8);
+    palette[i].blue = static_cast<png_byte>(kPalette[i]);
   }
-
-  // Encoded whole in memory first, so that a failing file shows up as the
-  // system's reason for the write that failed. Without the memory for that,
-  // the picture is not written, as for any other reason.
-  std::vector<uint8_t> encoded;
   try {
-    encoded.resize(PNG_IMAGE_PNG_SIZE_MAX(image));
+    row.resize((static_cast<size_t>(screen.width) + 1) / 2);
+    sink.bytes.reserve(64 << 10);
   } catch (const std::bad_alloc&) {
     reason = "out of memory";
     return false;
   }
-  png_alloc_size_t size = encoded.size();
-  if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, screen.pixels.data(), 0,
-                                 colormap)) {
-    reason = image.message;
-    png_image_free(&image);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, keep_error,
+                                            ignore_warning);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    reason = "out of memory";
     return false;
   }
-  return write_all(fd, encoded.data(), size, reason);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    reason = sink.error.empty() ? "can not encode the picture" : sink.error;
+    return false;
+  }
+  png_set_write_fn(png, &sink, append_bytes, no_flush);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(screen.width),
+               static_cast<png_uint_32>(screen.height), 4, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, palette, 16);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_strategy(png, Z_RLE);
+  png_set_compression_level(png, 1);
+  png_write_info(png, info);
+  const uint8_t* pixels = screen.pixels.data();
+  const size_t width = static_cast<size_t>(screen.width);
+  for (int y = 0; y < screen.height; ++y, pixels += width) {
+    for (size_t x = 0; x + 1 < width; x += 2)
+      row[x / 2] = static_cast<uint8_t>(pixels[x] << 4 | (pixels[x + 1] & 0x0F));
+    if (width % 2)
+      row[width / 2] = static_cast<uint8_t>(pixels[width - 1] << 4);
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return write_all(fd, sink.bytes.data(), sink.bytes.size(), reason);
 }
 
 std::optional<Screen> read_png(const std::string& path, std::string& reason) {

@@ -170,7 +170,6 @@ struct FillScratch {
   std::vector<Edge> active[2];
   std::vector<uint32_t> row_start;
   std::vector<uint8_t> left_toggle;
-  std::vector<int32_t> crossings;
 };
 
 // Stand-ins for crossings wholly left and wholly right of the viewport: any
@@ -301,7 +300,7 @@ void fill_interior(Screen& screen, const Viewport& clip, size_t n, const int16_t
       e.rem = static_cast<int32_t>(num - q * dy);
     }
     if (last > first) {
-      e.step_x = static_cast<int32_t>(floor_div(dx, dy));
+      e.step_x = dx / dy - (dx % dy < 0);  // floor, as dy > 0
       e.step_rem = dx - e.step_x * dy;
     }
     s.edges[edges++] = e;
@@ -318,45 +317,55 @@ void fill_interior(Screen& screen, const Viewport& clip, size_t n, const int16_t
 
   s.active[0].resize(edges);
   s.active[1].resize(edges);
-  s.crossings.resize(edges + 2);
   Edge* active = s.active[0].data();
   Edge* spare = s.active[1].data();
-  int32_t* const crossings = s.crossings.data();
+  const auto crossing = [](const Edge& e) { return e.x + (e.rem != 0); };
   size_t count = 0;
   size_t next = 0;
   uint8_t left_odd = 0;
   for (int32_t y = row_lo; y <= row_hi; ++y) {
     left_odd ^= s.left_toggle[static_cast<size_t>(y - row_lo)];
     const size_t kept = count;
-    while (next < edges && s.by_row[next].first == y) active[count++] = s.by_row[next++];
+    for (; next < edges && s.by_row[next].first == y; ++next) {
+      active[count] = s.by_row[next];
+      active[count].cross = crossing(active[count]);
+      ++count;
+    }
     if (count == 0 && !left_odd) continue;
-    for (size_t k = 0; k < count; ++k) active[k].cross = active[k].x + (active[k].rem != 0);
     if (put_in_order(active, kept, count, spare) == spare) std::swap(active, spare);
 
-    size_t m = 0;
-    if (left_odd) crossings[m++] = kFarLeft;
-    for (size_t k = 0; k < count; ++k) crossings[m++] = active[k].cross;
-    if (m % 2 != 0) crossings[m++] = kFarRight;
+    // The crossings pair up in order, after a stand-in for an odd number of
+    // them left of the viewport, and before one for a missing partner right
+    // of it.
     const i64 screen_y = i64{clip.top} + y;
     uint8_t* const row = screen.pixels.data() + screen_y * screen.width;
-    for (size_t k = 0; k < m; k += 2) {
-      const i64 from = std::clamp<i64>(crossings[k], 0, columns);
-      const i64 to = std::clamp<i64>(crossings[k + 1], 0, columns);
+    const auto span = [&](i64 c1, i64 c2) {
+      const i64 from = std::clamp<i64>(c1, 0, columns);
+      const i64 to = std::clamp<i64>(c2, 0, columns);
       if (from < to) fill_span(row, screen_y, clip.left + from, clip.left + to, style);
+    };
+    size_t k = 0;
+    if (left_odd) {
+      span(kFarLeft, count > 0 ? active[0].cross : kFarRight);
+      k = 1;
     }
+    for (; k + 1 < count; k += 2) span(active[k].cross, active[k + 1].cross);
+    if (k < count) span(active[k].cross, kFarRight);
 
     // On to the next scanline, keeping the order.
     size_t still = 0;
-    for (size_t k = 0; k < count; ++k) {
-      Edge e = active[k];
-      if (e.last == y) continue;
-      e.x += e.step_x;
-      e.rem += e.step_rem;
-      if (e.rem >= e.dy) {
-        e.rem -= e.dy;
-        ++e.x;
+    for (size_t e = 0; e < count; ++e) {
+      Edge& edge = active[e];
+      if (edge.last == y) continue;
+      edge.x += edge.step_x;
+      edge.rem += edge.step_rem;
+      if (edge.rem >= edge.dy) {
+        edge.rem -= edge.dy;
+        ++edge.x;
       }
-      active[still++] = e;
+      edge.cross = crossing(edge);
+      if (still != e) active[still] = edge;
+      ++still;
     }
     count = still;
   }
@@ -422,22 +431,31 @@ void fill_polygon(Screen& screen, const Viewport& clip, size_t n, const int16_t*
   if (n == 0) return;
   fill_interior(screen, clip, n, points, bounds_of(n, points), style);
 
-  // The outline, point to point and back to the first; each point is tested
-  // against the viewport once.
+  // The outline, point to point and back to the first. Consecutive edges on
+  // one vertical cover together the pixels from the lowest to the highest of
+  // their points, so such a run is drawn as one line: a row profile of many
+  // columns a pixel apart, or of no width at all, is mostly such runs.
   const i64 left = clip.left, top = clip.top, right = clip.right, bottom = clip.bottom;
   auto inside = [&](i64 x, i64 y) { return x >= left && x <= right && y >= top && y <= bottom; };
   i64 ax = left + points[0], ay = top + points[1];
-  bool a_inside = inside(ax, ay);
   for (size_t i = 1; i <= n; ++i) {
-    const int16_t* const b = i < n ? points + 2 * i : points;
-    const i64 bx = left + b[0], by = top + b[1];
-    const bool b_inside = inside(bx, by);
-    if (a_inside && b_inside)
+    const int16_t* const b = points + 2 * (i % n);
+    const i64 bx = left + b[0];
+    i64 by = top + b[1];
+    if (bx == ax) {
+      i64 lo = std::min(ay, by), hi = std::max(ay, by);
+      for (; i < n && left + points[2 * ((i + 1) % n)] == ax; ++i) {
+        by = top + points[2 * ((i + 1) % n) + 1];
+        lo = std::min(lo, by);
+        hi = std::max(hi, by);
+      }
+      line(screen, clip, ax, lo, ax, hi, outline_colour);
+    } else if (inside(ax, ay) && inside(bx, by)) {
       line_inside(screen, ax, ay, bx, by, outline_colour);
-    else
+    } else {
       line(screen, clip, ax, ay, bx, by, outline_colour);
+    }
     ax = bx;
     ay = by;
-    a_inside = b_inside;
   }
 }

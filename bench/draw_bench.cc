@@ -1,0 +1,115 @@
+// The renderer's cores: the row layout, fillpoly's rasteriser, and the whole
+// draw of a grid, row by row as the viewer draws it, on a 640 x 480 screen.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "graphics/raster.h"
+#include "graphics/screen.h"
+#include "grid_text.h"
+#include "row_layout.h"
+
+namespace {
+
+constexpr FillStyle kStyle = {{0, 0, 0, 0, 0, 0, 0, 0}, 15, 0};
+
+struct Picture {
+  Screen screen;
+  Viewport clip;
+  Picture(int width, int height)
+      : screen{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height)},
+        clip{0, 0, width - 1, height - 1} {}
+};
+
+const std::vector<float>& store_of(int n) {
+  static std::vector<float> stores[4];
+  static const int sizes[4] = {100, 300, 1000, 3000};
+  for (int i = 0; i < 4; ++i)
+    if (sizes[i] == n) {
+      if (stores[i].empty()) stores[i] = grid_store(n);
+      return stores[i];
+    }
+  static std::vector<float> other;
+  other = grid_store(n);
+  return other;
+}
+
+// draw_surface's loop: each row's polygon laid out and filled.
+void draw(Picture& p, const std::vector<float>& store, int n, float answer,
+          std::vector<int16_t>& points) {
+  const auto maxx = static_cast<int16_t>(p.screen.width - 1);
+  const auto maxy = static_cast<int16_t>(p.screen.height - 1);
+  const auto dim = static_cast<int16_t>(n);
+  SurfaceLayout layout = lay_out_surface(maxx, maxy, dim, dim, 1.0f / answer);
+  points.resize(2 * (static_cast<size_t>(n) + 2));
+  for (int16_t y1 = 0; y1 < dim; ++y1) {
+    lay_out_row(layout, y1, store.data() + static_cast<size_t>(y1) * n, dim, points.data());
+    fill_polygon(p.screen, p.clip, static_cast<size_t>(n) + 2, points.data(), kStyle, 15);
+  }
+}
+
+// The whole picture of an n x n grid at the answer range(1) / 10.
+void BM_DrawSurface(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const float answer = static_cast<float>(state.range(1)) / 10.0f;
+  const std::vector<float>& store = store_of(n);
+  Picture p(640, 480);
+  std::vector<int16_t> points;
+  for (auto _ : state) {
+    std::fill(p.screen.pixels.begin(), p.screen.pixels.end(), 0);
+    draw(p, store, n, answer, points);
+    benchmark::DoNotOptimize(p.screen.pixels.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n * n);
+}
+BENCHMARK(BM_DrawSurface)
+    ->ArgNames({"n", "answer_x10"})
+    ->Args({100, 10})
+    ->Args({100, 20})
+    ->Args({300, 10})
+    ->Args({1000, 10})
+    ->Args({3000, 10})
+    ->Unit(benchmark::kMicrosecond);
+
+// The row layout alone, for every row of an n x n grid at s = 1.
+void BM_LayOutRows(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<float>& store = store_of(n);
+  const auto dim = static_cast<int16_t>(n);
+  SurfaceLayout layout = lay_out_surface(639, 479, dim, dim, 1.0f);
+  std::vector<int16_t> points(2 * (static_cast<size_t>(n) + 2));
+  for (auto _ : state) {
+    for (int16_t y1 = 0; y1 < dim; ++y1) {
+      lay_out_row(layout, y1, store.data() + static_cast<size_t>(y1) * n, dim, points.data());
+      benchmark::DoNotOptimize(points.data());
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n * n);
+}
+BENCHMARK(BM_LayOutRows)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
+
+// One polygon of range(0) + 2 points: a row profile of that many columns
+// drawn across a 1920 x 1080 screen, its vertices a few pixels apart, so
+// that every scanline crosses many of its edges.
+void BM_FillPolygon(benchmark::State& state) {
+  const int columns = static_cast<int>(state.range(0));
+  Picture p(1920, 1080);
+  std::vector<int16_t> points;
+  points.push_back(0);
+  points.push_back(1000);
+  for (int c = 0; c < columns; ++c) {
+    points.push_back(static_cast<int16_t>(c * 1919 / std::max(1, columns - 1)));
+    points.push_back(static_cast<int16_t>(100 + (c * 7919) % 800));
+  }
+  points.push_back(1919);
+  points.push_back(1000);
+  for (auto _ : state) {
+    fill_polygon(p.screen, p.clip, points.size() / 2, points.data(), kStyle, 15);
+    benchmark::DoNotOptimize(p.screen.pixels.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * columns);
+}
+BENCHMARK(BM_FillPolygon)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The reader's cores: the number scan, a block's scan, the whole reading of a
+// grid's values on one and on several threads, and the rescaling.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "block_scan.h"
+#include "grid_text.h"
+#include "grid_values.h"
+#include "normalise.h"
+#include "number_scan.h"
+#include "parallel_scan.h"
+
+namespace {
+
+const std::string& text_of(int n) {
+  static std::string texts[4];
+  static const int sizes[4] = {100, 300, 1000, 3000};
+  for (int i = 0; i < 4; ++i)
+    if (sizes[i] == n) {
+      if (texts[i].empty()) texts[i] = grid_text(n);
+      return texts[i];
+    }
+  static std::string other;
+  other = grid_text(n);
+  return other;
+}
+
+// scan_real, value after value, as the reads one by one use it.
+void BM_ScanReal(benchmark::State& state) {
+  const std::string& text = text_of(300);
+  for (auto _ : state) {
+    std::string_view rest(text);
+    float v = 0;
+    while (!rest.empty()) {
+      rest.remove_prefix(skip_space(rest));
+      Scan scan = scan_real(rest, &v);
+      if (scan.length == 0) break;
+      rest.remove_prefix(scan.length);
+      benchmark::DoNotOptimize(v);
+    }
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ScanReal);
+
+// One block's values on one thread.
+void BM_ScanBlock(benchmark::State& state) {
+  const std::string& text = text_of(300);
+  std::vector<float> values;
+  std::string scratch;
+  for (auto _ : state) {
+    values.clear();
+    BlockScan scan = scan_block(text, true, values, scratch);
+    benchmark::DoNotOptimize(scan);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ScanBlock);
+
+// The values of an n x n grid file (from an in-memory file), read as the
+// viewer reads them: range(0) is n, range(1) the scanning threads, 0 for the
+// reads one by one.
+void BM_ReadValues(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const unsigned threads = static_cast<unsigned>(state.range(1));
+  const std::string& text = text_of(n);
+  std::vector<float> store(static_cast<size_t>(n) * n);
+  std::function<void()> on_row = [] {};
+  for (auto _ : state) {
+    state.PauseTiming();
+    int fd = memory_file(text);
+    state.ResumeTiming();
+    TextSource source(fd, TextSource::kDosText);
+    GridHeader header = read_header(source);
+    ReadPlan plan;
+    plan.threads = threads;
+    ValueReport report =
+        threads == 0 ? read_values_one_by_one(source, store.data(), static_cast<size_t>(header.rows),
+                                              static_cast<size_t>(header.columns), on_row)
+                     : read_values_in_blocks(source, store.data(), static_cast<size_t>(header.rows),
+                                             static_cast<size_t>(header.columns), on_row, plan);
+    benchmark::DoNotOptimize(report);
+    state.PauseTiming();
+    close(fd);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ReadValues)
+    ->ArgNames({"n", "threads"})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Args({1000, 2})
+    ->Args({1000, 4})
+    ->Args({1000, 8})
+    ->Args({1000, 15})
+    ->Args({3000, 1})
+    ->Args({3000, 15})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_Normalise(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<float> raw(static_cast<size_t>(n) * n);
+  for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<float>(i % 1999) * 0.001f - 1.0f;
+  std::vector<float> store;
+  for (auto _ : state) {
+    state.PauseTiming();
+    store = raw;
+    state.ResumeTiming();
+    normalise(store.data(), store.size(), -1.0L, 0.998L);
+    benchmark::DoNotOptimize(store.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * raw.size()));
+}
+BENCHMARK(BM_Normalise)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,153 @@
+#include "block_scan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "number_scan.h"
+
+namespace {
+
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// White space that separates numbers; a carriage return does not, since it
+// is dropped and the text on both sides of it joins.
+constexpr bool separates(char c) { return c != '\r' && is_space(c); }
+
+constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                             1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// The common shape of a value, sign, digits, point, digits, exponent, with
+// at most 19 digits in all, read at text[at]. When its digits fit a float's
+// significand and its power of ten is one that a float holds exactly, one
+// rounded float multiplication or division gives the nearest float, as the
+// full conversion would; then *value is set and *exact is true. Returns the
+// length of the number, or 0 when the text does not have that shape (which
+// includes an e that no exponent digit follows).
+size_t lean_number(const char* text, size_t at, size_t size, float* value, bool* exact) {
+  size_t i = at;
+  bool negative = false;
+  if (i < size && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  uint64_t digits = 0;
+  int count = 0;
+  int point_shift = 0;
+  for (; i < size && is_digit(text[i]); ++i, ++count)
+    digits = digits * 10 + static_cast<uint64_t>(text[i] - '0');
+  if (i < size && text[i] == '.') {
+    for (++i; i < size && is_digit(text[i]); ++i, ++count, --point_shift)
+      digits = digits * 10 + static_cast<uint64_t>(text[i] - '0');
+  }
+  if (count == 0 || count > 19)
+    return 0;
+  int exponent = 0;
+  if (i < size && (text[i] == 'e' || text[i] == 'E')) {
+    size_t k = i + 1;
+    bool down = false;
+    if (k < size && (text[k] == '+' || text[k] == '-')) {
+      down = text[k] == '-';
+      ++k;
+    }
+    size_t first = k;
+    for (; k < size && is_digit(text[k]); ++k)
+      exponent = std::min(exponent * 10 + (text[k] - '0'), 100000);
+    if (k == first)
+      return 0;
+    if (down)
+      exponent = -exponent;
+    i = k;
+  }
+  const int power = exponent + point_shift;
+  *exact = digits <= (uint64_t{1} << 24) && power >= -10 && power <= 10;
+  if (*exact) {
+    const float m = static_cast<float>(digits);
+    const float v = power >= 0 ? m * kPowers[power] : m / kPowers[-power];
+    *value = negative ? -v : v;
+  }
+  return i - at;
+}
+
+struct Taker {
+  std::vector<float>& values;
+  float min = INFINITY;
+  float max = -INFINITY;
+  void take(float v) {
+    values.push_back(v);
+    min = v < min ? v : min;
+    max = v > max ? v : max;
+  }
+};
+
+// Scans text with no carriage return in it, from `at`; the general case.
+BlockScan scan_clean(std::string_view text, size_t at, bool last, Taker& taker) {
+  BlockScan result;
+  const size_t size = text.size();
+  for (;;) {
+    while (at < size && is_space(text[at]))
+      ++at;
+    if (at == size)
+      break;
+    float v = 0;
+    bool exact = false;
+    size_t length = lean_number(text.data(), at, size, &v, &exact);
+    const bool ended = length > 0 && (at + length == size || is_space(text[at + length]));
+    if (!ended || !exact) {
+      // Anything else is read as the one-by-one reads read it.
+      Scan scan = scan_real(text.substr(at), &v);
+      if (scan.length == 0 || !std::isfinite(v) || (scan.more && !last)) {
+        result.stopped = true;
+        result.rest = text.substr(at);
+        break;
+      }
+      length = scan.length;
+    }
+    taker.take(v);
+    at += length;
+  }
+  return result;
+}
+
+}  // namespace
+
+BlockScan scan_block(std::string_view block, bool last, std::vector<float>& values,
+                     std::string& scratch) {
+  Taker taker{values};
+  const char* const text = block.data();
+  const size_t size = block.size();
+  size_t at = 0;
+  BlockScan result;
+  for (;;) {
+    while (at < size && is_space(text[at]))
+      ++at;
+    if (at == size)
+      break;
+    float v = 0;
+    bool exact = false;
+    const size_t length = lean_number(text, at, size, &v, &exact);
+    // The number must end where the text ends or at white space, possibly
+    // after carriage returns; else a carriage return may join it to what
+    // follows, or the number has a shape of its own: the rest is then
+    // scanned with the carriage returns dropped.
+    size_t after = at + length;
+    while (length > 0 && after < size && text[after] == '\r')
+      ++after;
+    const bool ended = length > 0 && exact &&
+                       (after < size ? separates(text[after]) : last);
+    if (!ended) {
+      scratch.clear();
+      scratch.reserve(size - at);
+      for (size_t k = at; k < size; ++k)
+        if (text[k] != '\r')
+          scratch.push_back(text[k]);
+      result = scan_clean(scratch, 0, last, taker);
+      break;
+    }
+    taker.take(v);
+    at = after;
+  }
+  result.min = taker.min;
+  result.max = taker.max;
+  return result;
+}

@@ -1,0 +1,30 @@
+// Reading a grid's values in blocks scanned on several threads.
+//
+// This thread reads the file in blocks, cut after white space so that no
+// number spans two, and hands them to the scanning threads; it takes their
+// values back in file order and places them, with each row's progress call,
+// exactly as the reads one by one would. At the first byte that no number can
+// begin with, or a value beyond the floats, the text from there on (and every
+// block after it) goes back to the source and the reads one by one finish the
+// work, so where the values stop and what the missing places get is theirs.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+#include "grid_values.h"
+#include "text_source.h"
+
+struct ReadPlan {
+  unsigned threads = 1;      // scanning threads; 1 scans on this thread
+  size_t block = 128 << 10;  // bytes of text per block, about
+};
+
+// One scanning thread per core, from std::thread::hardware_concurrency.
+ReadPlan plan_for_this_machine();
+
+// read_values with the plan given. Threads are started only once the text
+// proves longer than a few blocks, so a small file is read on this thread.
+ValueReport read_values_in_blocks(TextSource& source, float* store, size_t rows,
+                                  size_t columns, const std::function<void()>& on_row,
+                                  const ReadPlan& plan);
