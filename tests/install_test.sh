@@ -1,0 +1,51 @@
+#!/bin/sh
+# Installs a build into a prefix of its own and checks that both programs and
+# both manual pages land where GNUInstallDirs puts them, and that the installed
+# zelto draws the installed riplo's grid into a PNG file.
+# Usage: install_test.sh BUILD_DIR
+set -eu
+build=$1
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+prefix=$tmp/prefix
+
+fail() {
+  echo "install_test: $*" >&2
+  exit 1
+}
+
+cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 ||
+  { cat "$tmp/install.log" >&2; fail "cmake --install failed"; }
+
+for program in zelto riplo; do
+  [ -f "$prefix/bin/$program" ] && [ -x "$prefix/bin/$program" ] ||
+    fail "bin/$program is missing or not executable"
+done
+for page in zelto.1 riplo.1; do
+  [ -f "$prefix/share/man/man1/$page.gz" ] || fail "share/man/man1/$page.gz is missing"
+  gzip -dc "$prefix/share/man/man1/$page.gz" | cmp -s - "$(dirname "$0")/../man/$page" ||
+    fail "share/man/man1/$page.gz is not the page in man/"
+done
+
+# The installed pages are found by name through the prefix's manual path.
+MANPATH=$prefix/share/man LC_ALL=C.UTF-8 MANWIDTH=80 man zelto 2>/dev/null | grep -q '^NAME' ||
+  fail "man zelto does not find the installed page"
+
+"$prefix/bin/riplo" >"$tmp/ripple.dat" || fail "the installed riplo failed"
+draw() {
+  echo 1 | env -u DISPLAY -u WAYLAND_DISPLAY -u ZELTO_SIZE ZELTO_DEVICE="png:$2" "$1" "$tmp/ripple.dat" \
+    >"$tmp/dialogue.txt" 2>"$tmp/errors.txt" ||
+    { cat "$tmp/dialogue.txt" "$tmp/errors.txt" >&2; fail "$1 failed"; }
+}
+draw "$prefix/bin/zelto" "$tmp/installed.png"
+grep -q 'The size of file to read is 100 X 100' "$tmp/dialogue.txt" ||
+  fail "the installed zelto did not report the grid's size"
+# The PNG signature, then the IHDR chunk with a width of 640 and a height of 480.
+[ "$(od -An -tx1 -N24 "$tmp/installed.png" | tr -d ' \n')" = \
+  89504e470d0a1a0a0000000d4948445200000280000001e0 ] ||
+  fail "the installed zelto wrote no 640 x 480 PNG file"
+# The installed program draws what the built one draws.
+draw "$build/zelto" "$tmp/built.png"
+cmp -s "$tmp/installed.png" "$tmp/built.png" ||
+  fail "the installed zelto's picture differs from the built zelto's"
+echo "install_test: zelto, riplo and their pages are installed under a prefix, and zelto draws"
