@@ -44,6 +44,11 @@ grep -q 'The size of file to read is 100 X 100' "$tmp/dialogue.txt" ||
 [ "$(od -An -tx1 -N24 "$tmp/installed.png" | tr -d ' \n')" = \
   89504e470d0a1a0a0000000d4948445200000280000001e0 ] ||
   fail "the installed zelto wrote no 640 x 480 PNG file"
+# The installed program finds its device modules: asking for the terminal
+# where there is none fails only because there is no terminal.
+env -u DISPLAY -u WAYLAND_DISPLAY ZELTO_DEVICE=terminal setsid "$prefix/bin/zelto" \
+  "$tmp/ripple.dat" </dev/null >/dev/null 2>"$tmp/errors.txt" || true
+[ ! -s "$tmp/errors.txt" ] || { cat "$tmp/errors.txt" >&2; fail "the installed zelto can not load its devices"; }
 # The installed program draws what the built one draws.
 draw "$build/zelto" "$tmp/built.png"
 cmp -s "$tmp/installed.png" "$tmp/built.png" ||

@@ -1,16 +1,25 @@
-// The devices of this program. A new device is a file of its own and one
-// line here.
+// The devices of this program. A new device is a file of its own (or a
+// module, for one that needs large libraries) and one line here.
 #include "device.h"
 
+#include "device_modules.h"
 #include "png_device.h"
-#include "terminal_device.h"
-#include "window_device.h"
 
 namespace {
 
+std::unique_ptr<Device> start_window(const std::string& argument, const Screen& screen,
+                                     int16_t& code) {
+  return start_module_device("window", zelto_window_device, argument, screen, code);
+}
+
+std::unique_ptr<Device> start_terminal(const std::string& argument, const Screen& screen,
+                                       int16_t& code) {
+  return start_module_device("terminal", zelto_terminal_device, argument, screen, code);
+}
+
 const DeviceEntry kDevices[] = {
-    {"window", 1, start_window_device},
-    {"terminal", 2, start_terminal_device},
+    {"window", 1, start_window},
+    {"terminal", 2, start_terminal},
     {"png", 3, start_png_device},
 };
 
