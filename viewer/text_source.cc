@@ -49,26 +49,33 @@ void TextSource::append_clean(const char* data, size_t n) {
 size_t TextSource::read_block(std::string& out, size_t n) {
   size_t before = out.size();
   out.resize(before + n);
+  ssize_t got = read_some(out.data() + before, n);
+  if (got <= 0) {
+    out.resize(before);
+    return 0;
+  }
+  size_t kept = static_cast<size_t>(got);
+  if (mode_ == kDosText) {
+    if (const void* end = std::memchr(out.data() + before, 0x1a, kept)) {
+      kept = static_cast<size_t>(static_cast<const char*>(end) - (out.data() + before));
+      ended_ = true;
+    }
+  }
+  out.resize(before + kept);
+  return kept;
+}
+
+ssize_t TextSource::read_some(char* to, size_t n) {
   for (;;) {
-    ssize_t got = ::read(fd_, out.data() + before, n);
+    ssize_t got = ::read(fd_, to, n);
     if (got < 0 && errno == EINTR)
       continue;
     if (got <= 0) {
       if (got < 0)
         error_ = errno;
       ended_ = true;
-      out.resize(before);
-      return 0;
     }
-    size_t kept = static_cast<size_t>(got);
-    if (mode_ == kDosText) {
-      if (const void* end = std::memchr(out.data() + before, 0x1a, kept)) {
-        kept = static_cast<size_t>(static_cast<const char*>(end) - (out.data() + before));
-        ended_ = true;
-      }
-    }
-    out.resize(before + kept);
-    return kept;
+    return got;
   }
 }
 
@@ -81,15 +88,9 @@ bool TextSource::more() {
   start_ = 0;
   char block[kBlock];
   for (;;) {
-    ssize_t got = ::read(fd_, block, sizeof block);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0) {
-      if (got < 0)
-        error_ = errno;
-      ended_ = true;
+    ssize_t got = read_some(block, sizeof block);
+    if (got <= 0)
       return false;
-    }
     size_t before = buffer_.size();
     append_clean(block, static_cast<size_t>(got));
     if (buffer_.size() > before)

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 class TextSource {
  public:
@@ -40,6 +41,9 @@ class TextSource {
   void append_clean(const char* data, size_t n);
   // Reads once into out's end; the bytes read, 0 at the end of the file.
   size_t read_block(std::string& out, size_t n);
+  // One read(2), again when a signal interrupts it; at the end of the file
+  // or on a failure, which is kept, the text ends.
+  ssize_t read_some(char* to, size_t n);
 
   int fd_ = -1;
   Mode mode_;
