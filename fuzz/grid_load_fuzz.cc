@@ -169,7 +169,10 @@ void check_loaded(const Outcome& o) {
   double min = std::strtod(second.c_str(), &rest);
   FUZZ_CHECK(rest != second.c_str() && *rest == '\0');
   FUZZ_CHECK(std::isfinite(max) && std::isfinite(min) && min <= max);
-  FUZZ_CHECK((min == max) == (high == 0.05f));
+  // A flat grid shows one value twice; the converse does not hold, as two
+  // values that differ can print alike in seven digits.
+  if (high == 0.05f)
+    FUZZ_CHECK(min == max);
 }
 
 void check_refused(const Outcome& o) {
