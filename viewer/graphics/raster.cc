@@ -123,18 +123,27 @@ void trace(Screen& screen, i64 maj0, i64 min0, i64 dmaj, i64 dmin, Span maj_clip
 
 // A line with both ends in the viewport, as trace() draws it with nothing
 // to cut: the common case of an outline, kept free of the clipping work.
-void line_inside(Screen& screen, i64 ax, i64 ay, i64 bx, i64 by, uint8_t colour) {
+// A line as it is traced: from its end with the smaller major coordinate,
+// whichever way it is given, so that A to B and B to A draw the same pixels.
+struct Traced {
+  i64 ax, ay;  // the starting end
+  i64 dx, dy;  // to the other end; the major one is not negative
+  bool x_major;  // |dx| >= |dy|, a single point included
+};
+
+Traced traced(i64 ax, i64 ay, i64 bx, i64 by) {
   i64 dx = bx - ax;
   i64 dy = by - ay;
   const bool x_major = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
-  if (x_major ? dx < 0 : dy < 0) {
-    std::swap(ax, bx);
-    std::swap(ay, by);
-    dx = -dx;
-    dy = -dy;
-  }
+  if (x_major ? dx < 0 : dy < 0)
+    return {bx, by, -dx, -dy, x_major};
+  return {ax, ay, dx, dy, x_major};
+}
+
+void line_inside(Screen& screen, i64 ax, i64 ay, i64 bx, i64 by, uint8_t colour) {
+  const auto [x, y, dx, dy, x_major] = traced(ax, ay, bx, by);
   const i64 width = screen.width;
-  const i64 at = ay * width + ax;
+  const i64 at = y * width + x;
   uint8_t* const pixels = screen.pixels.data();
   if (dx == 0) {  // vertical, or a single point
     for (i64 k = 0; k <= dy; ++k) pixels[at + k * width] = colour;
@@ -396,27 +405,11 @@ void line(Screen& screen, const Viewport& clip, i64 ax, i64 ay, i64 bx, i64 by, 
   }
   const Span xs{clip.left, clip.right};
   const Span ys{clip.top, clip.bottom};
-  i64 dx = bx - ax;
-  i64 dy = by - ay;
-  // Each line is traced from the same end whichever way it is given, so A to
-  // B and B to A draw the same pixels.
-  if ((dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy)) {
-    if (dx < 0) {
-      std::swap(ax, bx);
-      std::swap(ay, by);
-      dx = -dx;
-      dy = -dy;
-    }
-    trace(screen, ax, ay, dx, dy, xs, ys, true, colour);
-  } else {
-    if (dy < 0) {
-      std::swap(ax, bx);
-      std::swap(ay, by);
-      dx = -dx;
-      dy = -dy;
-    }
-    trace(screen, ay, ax, dy, dx, ys, xs, false, colour);
-  }
+  const Traced t = traced(ax, ay, bx, by);
+  if (t.x_major)
+    trace(screen, t.ax, t.ay, t.dx, t.dy, xs, ys, true, colour);
+  else
+    trace(screen, t.ay, t.ax, t.dy, t.dx, ys, xs, false, colour);
 }
 
 }  // namespace
