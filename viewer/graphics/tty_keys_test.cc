@@ -1,9 +1,9 @@
 #include "tty_keys.h"
 
+#include "pty_fixture.h"
+
 #include <csignal>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
@@ -63,28 +63,9 @@ TEST(ScanKey, WhereAKeyEnds) {
   }
 }
 
-// A pseudo-terminal standing in for the controlling terminal: what the test
-// writes on the master side the reader gets as typed keys.
-class Pty : public ::testing::Test {
+// The pseudo-terminal, with a reader that waits on it in a child process.
+class Pty : public PtyFixture {
  protected:
-  void SetUp() override {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(slave, 0);
-    ASSERT_EQ(tcgetattr(slave, &before), 0);
-  }
-  void TearDown() override {
-    if (slave >= 0)
-      close(slave);
-    if (master >= 0)
-      close(master);
-  }
-  void type(const std::string& keys) {
-    ASSERT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
   // Starts a reader in a child process and waits for it to set the
   // terminal for the wait, so that keys typed from now on meet those
   // settings rather than the ones from before.
@@ -102,18 +83,6 @@ class Pty : public ::testing::Test {
     } while (during.c_lflag & ICANON);
     return child;
   }
-  void expect_settings_as_before() {
-    termios after;
-    ASSERT_EQ(tcgetattr(slave, &after), 0);
-    EXPECT_EQ(after.c_lflag, before.c_lflag);
-    EXPECT_EQ(after.c_iflag, before.c_iflag);
-    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
-    EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
-  }
-
-  int master = -1;
-  int slave = -1;
-  termios before{};
 };
 
 TEST_F(Pty, OneKeyAndTheSettingsBack) {

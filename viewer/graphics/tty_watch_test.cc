@@ -2,14 +2,13 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <mutex>
-#include <stdlib.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "pty_fixture.h"
 #include "tty_keys.h"
 
 namespace {
@@ -42,38 +41,13 @@ class Keys {
   std::vector<int> keys_;
 };
 
-class WatchedPty : public ::testing::Test {
+class WatchedPty : public PtyFixture {
  protected:
   void SetUp() override {
-    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master, 0);
-    ASSERT_EQ(grantpt(master), 0);
-    ASSERT_EQ(unlockpt(master), 0);
-    slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(slave, 0);
-    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    PtyFixture::SetUp();
     ASSERT_NE(before.c_lflag & ICANON, 0u);
   }
-  void TearDown() override {
-    if (slave >= 0)
-      close(slave);
-    if (master >= 0)
-      close(master);
-  }
-  void type(const std::string& typed) {
-    ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-  }
-  void expect_settings_as_before() {
-    termios after;
-    ASSERT_EQ(tcgetattr(slave, &after), 0);
-    EXPECT_EQ(after.c_lflag, before.c_lflag);
-    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
-    EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
-  }
 
-  int master = -1;
-  int slave = -1;
-  termios before{};
   Keys keys;
 };
 
