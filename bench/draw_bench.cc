@@ -3,8 +3,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "graphics/png_file.h"
 #include "graphics/raster.h"
 #include "graphics/screen.h"
 #include "grid_text.h"
@@ -111,5 +115,24 @@ void BM_FillPolygon(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * columns);
 }
 BENCHMARK(BM_FillPolygon)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The png device's encoding of the n x n grid's picture at s = 1, written
+// to /dev/null so that only the encoding is timed.
+void BM_WritePng(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  Picture p(640, 480);
+  std::vector<int16_t> points;
+  draw(p, store_of(n), n, 1.0f, points);
+  const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  std::string reason;
+  for (auto _ : state) {
+    if (!write_png(fd, p.screen, reason)) {
+      state.SkipWithError(reason.c_str());
+      break;
+    }
+  }
+  close(fd);
+}
+BENCHMARK(BM_WritePng)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -51,6 +51,17 @@ void keep_error(png_structp png, png_const_charp message) {
 
 void ignore_warning(png_structp, png_const_charp) {}
 
+// Two pixels to a byte, the left one in the high four bits. Apart from
+// write_png, whose locals setjmp keeps in memory, so that this loop is
+// compiled as a loop over registers.
+[[gnu::noinline]] void pack_row(const uint8_t* __restrict pixels, size_t width,
+                               uint8_t* __restrict row) {
+  for (size_t i = 0; i < width / 2; ++i)
+    row[i] = static_cast<uint8_t>(pixels[2 * i] << 4 | (pixels[2 * i + 1] & 0x0F));
+  if (width % 2)
+    row[width / 2] = static_cast<uint8_t>(pixels[width - 1] << 4);
+}
+
 }  // namespace
 
 bool write_png(int fd, const Screen& screen, std::string& reason) {
@@ -97,10 +108,7 @@ bool write_png(int fd, const Screen& screen, std::string& reason) {
   const uint8_t* pixels = screen.pixels.data();
   const size_t width = static_cast<size_t>(screen.width);
   for (int y = 0; y < screen.height; ++y, pixels += width) {
-    for (size_t x = 0; x + 1 < width; x += 2)
-      row[x / 2] = static_cast<uint8_t>(pixels[x] << 4 | (pixels[x + 1] & 0x0F));
-    if (width % 2)
-      row[width / 2] = static_cast<uint8_t>(pixels[width - 1] << 4);
+    pack_row(pixels, width, row.data());
     png_write_row(png, row.data());
   }
   png_write_end(png, info);
