@@ -62,17 +62,21 @@ void keep_at_least(Wide a, Wide b, Wide& lo, Wide& hi) {
 // range (|step| <= denom, so once at most).
 void walk(uint8_t* pixels, i64 at, i64 count, i64 maj_stride, i64 min_stride, i64 r, i64 denom,
           i64 step, uint8_t colour) {
+  if (step < 0) {
+    // Counted from the other end of its range the remainder steps up:
+    // r + step < 0 exactly when (denom - 1 - r) - step >= denom.
+    r = denom - 1 - r;
+    step = -step;
+    min_stride = -min_stride;
+  }
+  // The minor steps come at no pattern a branch predictor could follow:
+  // they are taken by mask.
   for (; count > 0; --count) {
     pixels[at] = colour;
-    at += maj_stride;
     r += step;
-    if (r >= denom) {
-      r -= denom;
-      at += min_stride;
-    } else if (r < 0) {
-      r += denom;
-      at -= min_stride;
-    }
+    const i64 carry = -static_cast<i64>(r >= denom);
+    r -= denom & carry;
+    at += maj_stride + (min_stride & carry);
   }
 }
 
@@ -366,12 +370,10 @@ void fill_interior(Screen& screen, const Viewport& clip, size_t n, const int16_t
     for (size_t e = 0; e < count; ++e) {
       Edge& edge = active[e];
       if (edge.last == y) continue;
-      edge.x += edge.step_x;
       edge.rem += edge.step_rem;
-      if (edge.rem >= edge.dy) {
-        edge.rem -= edge.dy;
-        ++edge.x;
-      }
+      const int32_t carry = -static_cast<int32_t>(edge.rem >= edge.dy);  // by mask, as in walk()
+      edge.rem -= edge.dy & carry;
+      edge.x += edge.step_x - carry;
       edge.cross = crossing(edge);
       if (still != e) active[still] = edge;
       ++still;
@@ -432,13 +434,13 @@ void fill_polygon(Screen& screen, const Viewport& clip, size_t n, const int16_t*
   auto inside = [&](i64 x, i64 y) { return x >= left && x <= right && y >= top && y <= bottom; };
   i64 ax = left + points[0], ay = top + points[1];
   for (size_t i = 1; i <= n; ++i) {
-    const int16_t* const b = points + 2 * (i % n);
+    const int16_t* const b = points + (i < n ? 2 * i : 0);
     const i64 bx = left + b[0];
     i64 by = top + b[1];
     if (bx == ax) {
       i64 lo = std::min(ay, by), hi = std::max(ay, by);
-      for (; i < n && left + points[2 * ((i + 1) % n)] == ax; ++i) {
-        by = top + points[2 * ((i + 1) % n) + 1];
+      for (; i < n && left + points[i + 1 < n ? 2 * (i + 1) : 0] == ax; ++i) {
+        by = top + points[i + 1 < n ? 2 * (i + 1) + 1 : 1];
         lo = std::min(lo, by);
         hi = std::max(hi, by);
       }
