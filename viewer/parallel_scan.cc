@@ -190,7 +190,11 @@ ValueReport read_values_in_blocks(TextSource& source, float* store, size_t rows,
                                   const ReadPlan& plan) {
   ValueFill fill(store, rows, columns, on_row);
   const size_t block = std::max<size_t>(plan.block, 1);
-  size_t slots = plan.threads <= 1 ? 1 : std::min<size_t>(2 * plan.threads, kMostInFlight);
+  // A few blocks more than the threads scan at once keep them busy while
+  // this thread places values; more would only be fresh memory for this
+  // thread to fault in as it reads, which on many cores is what holds the
+  // reading back.
+  size_t slots = plan.threads <= 1 ? 1 : std::min<size_t>(plan.threads + 4, kMostInFlight);
   std::vector<Job> jobs;
   std::string carry;
   bool blocks = source.mode() == TextSource::kDosText;
