@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <signal.h>
 #include <stdexcept>
@@ -125,4 +126,9 @@ std::string TempDir::write(const std::string& name, const std::string& bytes) co
   std::string path = file(name);
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
+}
+
+std::string TempDir::read(const std::string& name) const {
+  std::ifstream in(file(name), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
 }

@@ -27,6 +27,8 @@ class TempDir {
   std::string file(const std::string& name) const { return path_ + "/" + name; }
   // Writes a file here and returns its path.
   std::string write(const std::string& name, const std::string& bytes) const;
+  // The bytes of a file here; empty if there is none.
+  std::string read(const std::string& name) const;
 
  private:
   std::string path_;

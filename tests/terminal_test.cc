@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 
 #include "graphics/png_file.h"
@@ -16,13 +15,6 @@ namespace {
 
 constexpr int kColumns = 100;
 constexpr int kRows = 40;
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
 
 class Terminal : public ::testing::Test {
  protected:
@@ -114,13 +106,13 @@ class Terminal : public ::testing::Test {
   // for its size, where the test resized it).
   void expect_given_back(const std::string& status, bool resized = false) {
     auto settings = [&](const std::string& name) {
-      std::string text = slurp(dir.file(name));
+      std::string text = dir.read(name);
       return resized ? text.substr(text.find('\n') + 1) : text;
     };
     ASSERT_TRUE(wait_until([&] { return exists("done"); })) << pane->capture();
-    EXPECT_EQ(slurp(dir.file("status")), status + "\n");
+    EXPECT_EQ(dir.read("status"), status + "\n");
     EXPECT_EQ(settings("after"), settings("before"));
-    EXPECT_EQ(slurp(dir.file("leftover")), "");
+    EXPECT_EQ(dir.read("leftover"), "");
     EXPECT_EQ(pane->query("#{alternate_on}"), "0");
     EXPECT_EQ(pane->query("#{cursor_flag}"), "1");
     std::string shown = pane->capture();
@@ -167,7 +159,7 @@ TEST_F(Terminal, ResizedTerminalIsDrawnAgainToItsSize) {
 TEST_F(Terminal, SigtermWhileShownGivesTheTerminalBack) {
   show_picture();
   ASSERT_TRUE(wait_until([&] { return exists("pid"); }));
-  int pid = std::stoi(slurp(dir.file("pid")));
+  int pid = std::stoi(dir.read("pid"));
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   expect_given_back("143");
 }

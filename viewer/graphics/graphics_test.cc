@@ -289,12 +289,32 @@ TEST_F(Graphics, AbortLeavesNoPictureOfItsOwn) {
   EXPECT_FALSE(exists(picture()));
   graph_abort();  // nothing open: nothing to do
 
-  // A file that was there before is the user's: truncated, but kept.
+  // A file that was there before is the user's: kept as it was.
   std::string before = dir.write("old.png", "old");
   use("png:" + before);
   open();
   graph_abort();
-  EXPECT_TRUE(exists(before));
+  EXPECT_EQ(dir.read("old.png"), "old");
+}
+
+TEST_F(Graphics, PictureReplacesWhatTheFileHeld) {
+  // Written over a longer file, the picture leaves nothing of it behind.
+  open();
+  fillpoly(4, kRectangle);
+  const Screen drawn = close_and_read();
+  const std::string fresh = dir.read("p.png");
+  dir.write("p.png", std::string(fresh.size() * 3, 'x'));
+  open();
+  fillpoly(4, kRectangle);
+  EXPECT_EQ(close_and_read().pixels, drawn.pixels);
+  EXPECT_EQ(dir.read("p.png"), fresh);
+
+  // Written over a shorter one, likewise.
+  dir.write("p.png", "old");
+  open();
+  fillpoly(4, kRectangle);
+  closegraph();
+  EXPECT_EQ(dir.read("p.png"), fresh);
 }
 
 const rlimit kNoCore{0, 0};

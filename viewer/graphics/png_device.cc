@@ -14,7 +14,8 @@ namespace {
 
 class PngDevice : public Device {
  public:
-  PngDevice(int fd, std::string path, bool ours) : fd_(fd), path_(std::move(path)), ours_(ours) {}
+  PngDevice(int fd, std::string path, bool regular, bool ours)
+      : fd_(fd), path_(std::move(path)), regular_(regular), ours_(ours) {}
   ~PngDevice() override {
     if (fd_ >= 0)
       ::close(fd_);
@@ -26,6 +27,18 @@ class PngDevice : public Device {
   bool close(const Screen& screen) override {
     std::string reason;
     bool ok = write_png(fd_, screen, reason);
+    if (regular_) {
+      // The picture went over what the file held: what is left beyond it goes.
+      const off_t end = lseek(fd_, 0, SEEK_CUR);
+      if (ok && (end < 0 || ftruncate(fd_, end) != 0)) {
+        ok = false;
+        reason = std::strerror(errno);
+      }
+      // A picture not written whole leaves the user's file empty, as a
+      // truncating open would have, never half old and half new.
+      if (!ok && !ours_)
+        (void)!ftruncate(fd_, 0);
+    }
     int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && ok) {
@@ -39,7 +52,8 @@ class PngDevice : public Device {
     return ok;
   }
 
-  // An aborted run leaves no empty or partial picture behind.
+  // An aborted run leaves no empty or partial picture behind: a file of its
+  // own goes, and a file that was there keeps what it held.
   void abort() noexcept override {
     if (fd_ >= 0) {
       ::close(fd_);
@@ -58,19 +72,23 @@ class PngDevice : public Device {
 
   int fd_;
   const std::string path_;
+  const bool regular_;  // a regular file, whose length the picture sets
   bool ours_;  // a regular file that this run created, so this run may remove it
 };
 
 }  // namespace
 
 std::unique_ptr<Device> start_png_device(const std::string& path, const Screen&, int16_t& code) {
-  // Created exclusively first, to know whether the file is this run's own;
-  // an existing file is then truncated like any other output.
+  // Created exclusively first, to know whether the file is this run's own.
+  // An existing file is opened as it is, not truncated: the picture is
+  // written over it at the close, which then cuts it to the picture's
+  // length. So an interrupted run leaves the old picture, and no time goes
+  // on freeing the file's blocks only to take them again.
   bool created = true;
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0 && errno == EEXIST) {
     created = false;
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   }
   if (fd < 0) {
     std::fprintf(stderr, "zelto: can not create %s: %s\n", path.c_str(), std::strerror(errno));
@@ -79,5 +97,5 @@ std::unique_ptr<Device> start_png_device(const std::string& path, const Screen&,
   }
   struct stat st {};
   bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  return std::make_unique<PngDevice>(fd, path, created && regular);
+  return std::make_unique<PngDevice>(fd, path, regular, created && regular);
 }

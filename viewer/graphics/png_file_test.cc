@@ -1,9 +1,7 @@
 #include "png_file.h"
 
 #include <fcntl.h>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <png.h>
 #include <unistd.h>
 
@@ -17,11 +15,6 @@ Screen every_colour(int width, int height) {
   for (size_t i = 0; i < screen.pixels.size(); ++i)
     screen.pixels[i] = static_cast<uint8_t>((i * 7 + i / width) % 16);
   return screen;
-}
-
-std::string bytes_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 bool write_file(const std::string& path, const Screen& screen, std::string& reason) {
@@ -56,7 +49,7 @@ TEST_F(PngFile, WrittenScreenReadsBackTheSame) {
 TEST_F(PngFile, FileIsIndexedWithThePaletteInOrder) {
   std::string path = dir.file("indexed.png");
   ASSERT_TRUE(write_file(path, every_colour(16, 1), reason)) << reason;
-  std::string png = bytes_of(path);
+  std::string png = dir.read("indexed.png");
   // IHDR comes first: 8 bytes of signature, length, type, width, height,
   // then bit depth and colour type.
   ASSERT_GT(png.size(), 33u);
