@@ -66,6 +66,36 @@ TEST_F(PngFile, FileIsIndexedWithThePaletteInOrder) {
   }
 }
 
+TEST_F(PngFile, FewColoursTakeOneBitAPixelWithJustThose) {
+  // The colours each screen is made of, in a pattern that puts each of them
+  // at every place of a byte: two colours or one take one bit a pixel and
+  // just those palette entries, three the whole palette at four bits.
+  const std::vector<uint8_t> cases[] = {{0, 15}, {15, 0}, {9, 3}, {7}, {0, 15, 4}};
+  for (const std::vector<uint8_t>& colours : cases) {
+    for (auto [w, h] : {std::pair{1, 1}, {7, 3}, {8, 2}, {9, 4}, {17, 5}, {640, 3}}) {
+      SCOPED_TRACE(testing::Message() << colours.size() << " colours, " << w << "x" << h);
+      Screen screen{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h)};
+      for (size_t i = 0; i < screen.pixels.size(); ++i)
+        screen.pixels[i] = colours[(i * i / 3 + i / 5) % colours.size()];
+      for (size_t k = 0; k < colours.size() && k < screen.pixels.size(); ++k)
+        screen.pixels[k] = colours[k];  // every colour shows up where there is room
+      const size_t used = std::min(colours.size(), screen.pixels.size());
+      ASSERT_TRUE(write_file(dir.file("few.png"), screen, reason)) << reason;
+      std::optional<Screen> back = read_png(dir.file("few.png"), reason);
+      ASSERT_TRUE(back) << reason;
+      EXPECT_EQ(back->pixels, screen.pixels);
+      const std::string png = dir.read("few.png");
+      ASSERT_GT(png.size(), 33u);
+      EXPECT_EQ(png[24], used > 2 ? 4 : 1);  // bit depth
+      EXPECT_EQ(png[25], 3);                 // palette colour
+      const size_t plte = png.find("PLTE");
+      ASSERT_NE(plte, std::string::npos);
+      const auto length = static_cast<size_t>(static_cast<uint8_t>(png[plte - 1]));
+      EXPECT_EQ(length, 3 * (used > 2 ? 16 : used));
+    }
+  }
+}
+
 TEST_F(PngFile, FailedWriteGivesTheSystemsReason) {
   int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
