@@ -272,7 +272,10 @@ ValueReport read_values_in_blocks(TextSource& source, float* store, size_t rows,
     if (in_flight == 0 || handed_over)
       break;
     Job& job = at(0);
-    first = (first + 1) % jobs.size();
+    // On this thread alone each block is done with before the next is cut,
+    // so the next takes the same job and its memory, already in use.
+    if (scanners)
+      first = (first + 1) % jobs.size();
     --in_flight;
     wait(job);
     const size_t n = std::min(job.values.size(), fill.left());
