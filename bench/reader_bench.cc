@@ -91,6 +91,7 @@ void BM_ReadValues(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadValues)
     ->ArgNames({"n", "threads"})
+    ->Args({100, 15})
     ->Args({1000, 0})
     ->Args({1000, 1})
     ->Args({1000, 2})

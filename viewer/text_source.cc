@@ -8,6 +8,10 @@
 
 namespace {
 constexpr size_t kBlock = 1 << 16;
+// The first read is short: it is mostly for a header, after which a grid's
+// values are taken in blocks of their own, and what it reads past the
+// header is cleaned and copied once more.
+constexpr size_t kFirstBlock = 1 << 12;
 }
 
 TextSource::TextSource(int fd, Mode mode) : fd_(fd), mode_(mode) {}
@@ -88,7 +92,8 @@ bool TextSource::more() {
   start_ = 0;
   char block[kBlock];
   for (;;) {
-    ssize_t got = read_some(block, sizeof block);
+    ssize_t got = read_some(block, read_before_ ? sizeof block : kFirstBlock);
+    read_before_ = true;
     if (got <= 0)
       return false;
     size_t before = buffer_.size();

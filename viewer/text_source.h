@@ -48,6 +48,7 @@ class TextSource {
   int fd_ = -1;
   Mode mode_;
   bool ended_ = false;
+  bool read_before_ = false;  // more() has read from the file
   int error_ = 0;
   std::string buffer_;
   size_t start_ = 0;
