@@ -92,10 +92,16 @@ bool TextSource::more() {
   start_ = 0;
   char block[kBlock];
   for (;;) {
-    ssize_t got = read_some(block, read_before_ ? sizeof block : kFirstBlock);
+    const bool first = !read_before_;
+    ssize_t got = read_some(block, first ? kFirstBlock : sizeof block);
     read_before_ = true;
     if (got <= 0)
       return false;
+    // A text that fills the first read goes on: the room for the blocks that
+    // may follow is taken now, so that later reads, which may come when
+    // memory has run short, need no more.
+    if (first && static_cast<size_t>(got) == kFirstBlock)
+      buffer_.reserve(kFirstBlock + kBlock);
     size_t before = buffer_.size();
     append_clean(block, static_cast<size_t>(got));
     if (buffer_.size() > before)
