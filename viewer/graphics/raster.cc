@@ -70,13 +70,16 @@ void walk(uint8_t* pixels, i64 at, i64 count, i64 maj_stride, i64 min_stride, i6
     min_stride = -min_stride;
   }
   // The minor steps come at no pattern a branch predictor could follow:
-  // they are taken by mask.
+  // they are taken by selection, r + step - denom kept when it is not
+  // negative.
+  const i64 over = step - denom;
+  const i64 both = maj_stride + min_stride;
   for (; count > 0; --count) {
     pixels[at] = colour;
-    r += step;
-    const i64 carry = -static_cast<i64>(r >= denom);
-    r -= denom & carry;
-    at += maj_stride + (min_stride & carry);
+    const i64 t = r + over;
+    const bool carry = t >= 0;
+    r = carry ? t : t + denom;
+    at += carry ? both : maj_stride;
   }
 }
 
@@ -370,10 +373,10 @@ void fill_interior(Screen& screen, const Viewport& clip, size_t n, const int16_t
     for (size_t e = 0; e < count; ++e) {
       Edge& edge = active[e];
       if (edge.last == y) continue;
-      edge.rem += edge.step_rem;
-      const int32_t carry = -static_cast<int32_t>(edge.rem >= edge.dy);  // by mask, as in walk()
-      edge.rem -= edge.dy & carry;
-      edge.x += edge.step_x - carry;
+      const int32_t t = edge.rem + edge.step_rem - edge.dy;  // by selection, as in walk()
+      const bool carry = t >= 0;
+      edge.rem = carry ? t : t + edge.dy;
+      edge.x += edge.step_x + carry;
       edge.cross = crossing(edge);
       if (still != e) active[still] = edge;
       ++still;
