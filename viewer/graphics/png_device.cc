@@ -29,10 +29,12 @@ class PngDevice : public Device {
     bool ok = write_png(fd_, screen, reason);
     if (regular_) {
       // The picture went over what the file held: what is left beyond it goes.
-      const off_t end = lseek(fd_, 0, SEEK_CUR);
-      if (ok && (end < 0 || ftruncate(fd_, end) != 0)) {
-        ok = false;
-        reason = std::strerror(errno);
+      if (ok) {
+        const off_t end = lseek(fd_, 0, SEEK_CUR);
+        if (end < 0 || ftruncate(fd_, end) != 0) {
+          ok = false;
+          reason = std::strerror(errno);
+        }
       }
       // A picture not written whole leaves the user's file empty, as a
       // truncating open would have, never half old and half new.
