@@ -175,6 +175,25 @@ void check_polygon(FuzzedDataProvider& in, const Size& size, const Viewport& v) 
     }
   }
 
+  // Now and then the viewer's shape, a row profile: the points between the
+  // first and the last strictly left to right, closed by a vertical at each
+  // end down to the first point's height, which the fill takes by columns.
+  if (n >= 3 && in.ConsumeBool()) {
+    size_t last = 1;
+    for (size_t i = 2; i + 1 < n; ++i) {
+      const int x = p[2 * last] + 1 + (p[2 * i] & (spread == 0 ? 0x3FFF : 7));
+      if (x > INT16_MAX)
+        break;
+      p[2 * ++last] = static_cast<int16_t>(x);
+      p[2 * last + 1] = p[2 * i + 1];
+    }
+    n = last + 2;
+    p.resize(2 * n);
+    p[0] = p[2];
+    p[2 * n - 2] = p[2 * n - 4];
+    p[2 * n - 1] = p[1];
+  }
+
   Screen s = blank(size.width, size.height);
   fill_polygon(s, v, n, p.data(), style, outline);
   if (n == 0) {

@@ -22,6 +22,8 @@
 #include <cstring>
 #include <vector>
 
+#include "profile_fill.h"
+
 namespace {
 
 using i64 = int64_t;
@@ -427,7 +429,10 @@ void draw_line(Screen& screen, const Viewport& clip, int x0, int y0, int x1, int
 void fill_polygon(Screen& screen, const Viewport& clip, size_t n, const int16_t* points,
                   const FillStyle& style, uint8_t outline_colour) {
   if (n == 0) return;
-  fill_interior(screen, clip, n, points, bounds_of(n, points), style);
+  if (is_row_profile(n, points))
+    fill_row_profile(screen, clip, n, points, style);
+  else
+    fill_interior(screen, clip, n, points, bounds_of(n, points), style);
 
   // The outline, point to point and back to the first. Consecutive edges on
   // one vertical cover together the pixels from the lowest to the highest of

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "profile_fill.h"
+
 namespace {
 
 constexpr uint8_t kFill = 1;
@@ -92,8 +94,8 @@ void model_line(Screen& s, const Viewport& c, Wide x0, Wide y0, Wide x1, Wide y1
 
 // A pixel is inside when an odd number of the scanline's crossings lie at or
 // left of its centre, which is what pairing the sorted crossings comes to.
-void model_polygon(Screen& s, const Viewport& c, const std::vector<int16_t>& points,
-                   const FillStyle& style, uint8_t outline) {
+void model_interior(Screen& s, const Viewport& c, const std::vector<int16_t>& points,
+                    const FillStyle& style) {
   const size_t n = points.size() / 2;
   auto x_at = [&](size_t i) { return static_cast<long long>(c.left) + points[2 * (i % n)]; };
   auto y_at = [&](size_t i) { return static_cast<long long>(c.top) + points[2 * (i % n) + 1]; };
@@ -120,6 +122,15 @@ void model_polygon(Screen& s, const Viewport& c, const std::vector<int16_t>& poi
       set_if_inside(s, c, x, y, set ? style.fill_colour : style.back_colour);
     }
   }
+}
+
+// The interior, then the outline on top.
+void model_polygon(Screen& s, const Viewport& c, const std::vector<int16_t>& points,
+                   const FillStyle& style, uint8_t outline) {
+  model_interior(s, c, points, style);
+  const size_t n = points.size() / 2;
+  auto x_at = [&](size_t i) { return static_cast<long long>(c.left) + points[2 * (i % n)]; };
+  auto y_at = [&](size_t i) { return static_cast<long long>(c.top) + points[2 * (i % n) + 1]; };
   for (size_t i = 0; i < n; ++i)
     model_line(s, c, x_at(i), y_at(i), x_at(i + 1), y_at(i + 1), outline);
 }
@@ -559,6 +570,56 @@ TEST(FillPolygon, LongestRowMatchesTheRule) {
     model_polygon(want, clip, points, kSolid, kOutline);
     EXPECT_EQ(picture(got), picture(want));
     EXPECT_GT(count_changed(got, kUntouched), 0u);
+  }
+}
+
+// Row profiles, the viewer's shape, are filled by columns: screens whose
+// width is or is not a multiple of the 16-column blocks, viewports anywhere
+// on them, profiles above, below and across their baseline, level, steep
+// and far-off edges, and patterned fills.
+TEST(FillPolygon, RowProfilesMatchTheRule) {
+  std::mt19937 rng(17);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 400; ++round) {
+    const int width = pick(0, 3) == 0 ? 16 * pick(1, 4) : pick(3, 70);
+    const int height = pick(3, 30);
+    Viewport clip{pick(0, width - 1), pick(0, height - 1), 0, 0};
+    clip.right = pick(clip.left, width - 1);
+    clip.bottom = pick(clip.top, height - 1);
+    if (round % 4 == 0) clip = {0, 0, width - 1, height - 1};
+
+    // A far-off case now and then: a vertex or the baseline out at the ends
+    // of the 16-bit range.
+    const bool far = round % 10 == 9;
+    const auto y_value = [&] {
+      return static_cast<int16_t>(far && pick(0, 3) == 0 ? (pick(0, 1) ? 32767 : -32768)
+                                                         : pick(-8, height + 8));
+    };
+    const int16_t base = y_value();
+    int x = far && pick(0, 1) ? -32768 + pick(0, 5) : pick(-20, width);
+    std::vector<int16_t> points = {static_cast<int16_t>(x), base};
+    const int columns = pick(1, 40);
+    for (int c = 0; c < columns && x <= 32767; ++c) {
+      points.push_back(static_cast<int16_t>(x));
+      points.push_back(pick(0, 5) == 0 && c > 0 ? points[points.size() - 2] : y_value());
+      x += far && pick(0, 4) == 0 ? pick(1000, 30000) : pick(1, 7);
+    }
+    points.push_back(points[points.size() - 2]);
+    points.push_back(base);
+    ASSERT_TRUE(is_row_profile(points.size() / 2, points.data()));
+
+    const FillStyle style = round % 3 == 0 ? kSolid : random_style(rng);
+    SCOPED_TRACE(testing::Message() << "round " << round << ", " << width << " x " << height);
+    // The interior alone, where the outline would hide a fault at its
+    // edges, and the whole drawing.
+    Screen got = make_screen(width, height, kUntouched);
+    Screen want = got;
+    fill_row_profile(got, clip, points.size() / 2, points.data(), style);
+    model_interior(want, clip, points, style);
+    ASSERT_EQ(picture(got), picture(want));
+    fill_polygon(got, clip, points.size() / 2, points.data(), style, kOutline);
+    model_polygon(want, clip, points, style, kOutline);
+    ASSERT_EQ(picture(got), picture(want));
   }
 }
 
