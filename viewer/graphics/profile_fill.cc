@@ -112,6 +112,8 @@ void fill_row_profile(Screen& screen, const Viewport& clip, size_t n, const int1
   for (int32_t x = end; x < block_hi; ++x) top[x - block_lo] = bottom[x - block_lo] = 0;
 
   size_t i = first_edge_right_of(n, points, from);
+  uint32_t reciprocal_of = 0;
+  uint64_t reciprocal = 0;
   for (int32_t x = from; x < to; ++i) {
     const int32_t xp = points[2 * i], yp = points[2 * i + 1];
     const int32_t xq = points[2 * i + 2], yq = points[2 * i + 3];
@@ -120,10 +122,25 @@ void fill_row_profile(Screen& screen, const Viewport& clip, size_t n, const int1
     const uint32_t rise = static_cast<uint32_t>(dy < 0 ? -dy : dy);
     const int32_t down = dy > 0;
     // g and its remainder r over dx at column x, stepped one column at a
-    // time; (X - x(Pi)) |dy| < 2^32, as both are below 2^16.
-    const uint32_t start = static_cast<uint32_t>(x - xp) * rise;
-    uint32_t g = start / dx, r = start % dx;
-    const uint32_t step = rise / dx, step_r = rise % dx;
+    // time. Only where the viewport cuts into an edge does its first column
+    // need a division; (X - x(Pi)) |dy| < 2^32, as both are below 2^16.
+    uint32_t g = 0, r = 0;
+    if (x != xp) {
+      const uint32_t start = static_cast<uint32_t>(x - xp) * rise;
+      g = start / dx;
+      r = start % dx;
+    }
+    // |dy| / dx as a multiplication by m = floor(2^32 / dx) + 1: with
+    // e = m dx - 2^32 in (0, dx], |dy| m / 2^32 exceeds |dy| / dx by
+    // |dy| e / (dx 2^32) < 1 / dx, too little to reach the next integer.
+    // The columns of an evenly spaced profile all share one dx, so m is
+    // worked out once.
+    if (dx != reciprocal_of) {
+      reciprocal = (uint64_t{1} << 32) / dx + 1;
+      reciprocal_of = dx;
+    }
+    const auto step = static_cast<uint32_t>((rise * reciprocal) >> 32);
+    const uint32_t step_r = rise - step * dx;
     for (const int32_t stop = std::min(xq, to); x < stop; ++x) {
       const int32_t v = down ? yp + static_cast<int32_t>(g) + 1 : yp - static_cast<int32_t>(g);
       const int32_t at = clip.left + x - block_lo;
@@ -149,12 +166,20 @@ void fill_row_profile(Screen& screen, const Viewport& clip, size_t n, const int1
   for (int32_t bx = block_lo; bx < block_hi; bx += kLanes) {
     const int16_t* const block_tops = top + (bx - block_lo);
     const int16_t* const block_bottoms = bottom + (bx - block_lo);
+    // The scanlines some column's run covers, [lo, hi), and those every
+    // column's run covers, [all_lo, all_hi), counting only the columns that
+    // have a run: the ends of the profile and of the viewport leave some
+    // without.
     int32_t lo = INT_MAX, hi = INT_MIN, all_lo = INT_MIN, all_hi = INT_MAX;
+    bool full = true;
     for (int j = 0; j < kLanes; ++j) {
-      lo = std::min<int32_t>(lo, block_tops[j]);
-      hi = std::max<int32_t>(hi, block_bottoms[j]);
-      all_lo = std::max<int32_t>(all_lo, block_tops[j]);
-      all_hi = std::min<int32_t>(all_hi, block_bottoms[j]);
+      const int32_t t = block_tops[j], b = block_bottoms[j];
+      const bool runs = t < b;
+      full &= runs;
+      lo = std::min(lo, runs ? t : INT_MAX);
+      hi = std::max(hi, runs ? b : INT_MIN);
+      all_lo = std::max(all_lo, runs ? t : INT_MIN);
+      all_hi = std::min(all_hi, runs ? b : INT_MAX);
     }
     if (lo >= hi) continue;
     if (bx + kLanes > width) {
@@ -174,17 +199,22 @@ void fill_row_profile(Screen& screen, const Viewport& clip, size_t n, const int1
     uint8_t* at = pixels + static_cast<size_t>(screen_top + lo) * width + bx;
     int32_t y = lo;
     if (all_lo < all_hi) {
-      // Above the scanlines that every column covers, a column's run has
+      // Above the scanlines that every run covers, a column's run has
       // started or not yet; below them, it has ended or not yet.
+      const Bytes runs = mask_of(tops[0] < bottoms[0], tops[1] < bottoms[1]);
       for (; y < all_lo; ++y, at += width) {
         const auto v = static_cast<int16_t>(y);
-        blend(at, mask_of(tops[0] <= v, tops[1] <= v), colour[(screen_top + y) & 7]);
+        blend(at, mask_of(tops[0] <= v, tops[1] <= v) & runs, colour[(screen_top + y) & 7]);
       }
-      for (; y < all_hi; ++y, at += width)
-        std::memcpy(at, &colour[(screen_top + y) & 7], kLanes);
+      if (full) {
+        for (; y < all_hi; ++y, at += width)
+          std::memcpy(at, &colour[(screen_top + y) & 7], kLanes);
+      } else {
+        for (; y < all_hi; ++y, at += width) blend(at, runs, colour[(screen_top + y) & 7]);
+      }
       for (; y < hi; ++y, at += width) {
         const auto v = static_cast<int16_t>(y);
-        blend(at, mask_of(bottoms[0] > v, bottoms[1] > v), colour[(screen_top + y) & 7]);
+        blend(at, mask_of(bottoms[0] > v, bottoms[1] > v) & runs, colour[(screen_top + y) & 7]);
       }
     } else {
       for (; y < hi; ++y, at += width) {
