@@ -161,6 +161,11 @@ void fill_row_profile(Screen& screen, const Viewport& clip, size_t n, const int1
       colour[y][j] =
           (style.pattern[y] & (0x80 >> (j & 7))) ? style.fill_colour : style.back_colour;
 
+  // A pattern of eight equal rows, such as a solid or empty one, needs no
+  // choosing by scanline.
+  bool uniform = true;
+  for (int y = 1; y < 8; ++y) uniform &= style.pattern[y] == style.pattern[0];
+
   uint8_t* const pixels = screen.pixels.data();
   const int32_t width = screen.width;
   for (int32_t bx = block_lo; bx < block_hi; bx += kLanes) {
@@ -198,29 +203,31 @@ void fill_row_profile(Screen& screen, const Viewport& clip, size_t n, const int1
     const int32_t screen_top = clip.top;
     uint8_t* at = pixels + static_cast<size_t>(screen_top + lo) * width + bx;
     int32_t y = lo;
+    // The scanline as a vector, stepped along with y.
+    Half row = Half{} + static_cast<int16_t>(lo);
     if (all_lo < all_hi) {
       // Above the scanlines that every run covers, a column's run has
       // started or not yet; below them, it has ended or not yet.
       const Bytes runs = mask_of(tops[0] < bottoms[0], tops[1] < bottoms[1]);
-      for (; y < all_lo; ++y, at += width) {
-        const auto v = static_cast<int16_t>(y);
-        blend(at, mask_of(tops[0] <= v, tops[1] <= v) & runs, colour[(screen_top + y) & 7]);
-      }
-      if (full) {
+      const Half before[2] = {tops[0] - 1, tops[1] - 1};
+      for (; y < all_lo; ++y, at += width, row += 1)
+        blend(at, mask_of(row > before[0], row > before[1]) & runs, colour[(screen_top + y) & 7]);
+      if (full && uniform) {
+        for (; y < all_hi; ++y, at += width) std::memcpy(at, &colour[0], kLanes);
+      } else if (full) {
         for (; y < all_hi; ++y, at += width)
           std::memcpy(at, &colour[(screen_top + y) & 7], kLanes);
       } else {
         for (; y < all_hi; ++y, at += width) blend(at, runs, colour[(screen_top + y) & 7]);
       }
-      for (; y < hi; ++y, at += width) {
-        const auto v = static_cast<int16_t>(y);
-        blend(at, mask_of(bottoms[0] > v, bottoms[1] > v) & runs, colour[(screen_top + y) & 7]);
-      }
+      row = Half{} + static_cast<int16_t>(y);
+      for (; y < hi; ++y, at += width, row += 1)
+        blend(at, mask_of(bottoms[0] > row, bottoms[1] > row) & runs, colour[(screen_top + y) & 7]);
     } else {
-      for (; y < hi; ++y, at += width) {
-        const auto v = static_cast<int16_t>(y);
-        blend(at, mask_of((tops[0] <= v) & (bottoms[0] > v), (tops[1] <= v) & (bottoms[1] > v)),
-              colour[(screen_top + y) & 7]);
+      for (; y < hi; ++y, at += width, row += 1) {
+        const Half in[2] = {(tops[0] <= row) & (bottoms[0] > row),
+                            (tops[1] <= row) & (bottoms[1] > row)};
+        blend(at, mask_of(in[0], in[1]), colour[(screen_top + y) & 7]);
       }
     }
   }
