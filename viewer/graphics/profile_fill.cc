@@ -65,6 +65,20 @@ inline Bytes mask_of(Half left, Half right) {
                                  2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
 }
 
+// Lane by lane, and across the lanes.
+inline Half lesser(Half a, Half b) { return a < b ? a : b; }
+inline Half greater(Half a, Half b) { return a > b ? a : b; }
+inline int16_t smallest(Half v) {
+  int16_t m = v[0];
+  for (int j = 1; j < kLanes / 2; ++j) m = std::min<int16_t>(m, v[j]);
+  return m;
+}
+inline int16_t largest(Half v) {
+  int16_t m = v[0];
+  for (int j = 1; j < kLanes / 2; ++j) m = std::max<int16_t>(m, v[j]);
+  return m;
+}
+
 // Row at of a block: the masked columns take colour, the others keep theirs.
 inline void blend(uint8_t* at, Bytes mask, Bytes colour) {
   Bytes old;
@@ -175,17 +189,16 @@ void fill_row_profile(Screen& screen, const Viewport& clip, size_t n, const int1
     // column's run covers, [all_lo, all_hi), counting only the columns that
     // have a run: the ends of the profile and of the viewport leave some
     // without.
-    int32_t lo = INT_MAX, hi = INT_MIN, all_lo = INT_MIN, all_hi = INT_MAX;
-    bool full = true;
-    for (int j = 0; j < kLanes; ++j) {
-      const int32_t t = block_tops[j], b = block_bottoms[j];
-      const bool runs = t < b;
-      full &= runs;
-      lo = std::min(lo, runs ? t : INT_MAX);
-      hi = std::max(hi, runs ? b : INT_MIN);
-      all_lo = std::max(all_lo, runs ? t : INT_MIN);
-      all_hi = std::min(all_hi, runs ? b : INT_MAX);
-    }
+    Half tops[2], bottoms[2];
+    std::memcpy(tops, block_tops, sizeof tops);
+    std::memcpy(bottoms, block_bottoms, sizeof bottoms);
+    const Half has[2] = {tops[0] < bottoms[0], tops[1] < bottoms[1]};
+    const Half most = Half{} + INT16_MAX, least = Half{} + INT16_MIN;
+    const int32_t lo = smallest(lesser(has[0] ? tops[0] : most, has[1] ? tops[1] : most));
+    const int32_t hi = largest(greater(has[0] ? bottoms[0] : least, has[1] ? bottoms[1] : least));
+    const int32_t all_lo = largest(greater(has[0] ? tops[0] : least, has[1] ? tops[1] : least));
+    const int32_t all_hi = smallest(lesser(has[0] ? bottoms[0] : most, has[1] ? bottoms[1] : most));
+    const bool full = largest(has[0] & has[1]) != 0;  // no lane without a run
     if (lo >= hi) continue;
     if (bx + kLanes > width) {
       // The last block of a screen whose width is no multiple of 16: its
@@ -197,9 +210,6 @@ void fill_row_profile(Screen& screen, const Viewport& clip, size_t n, const int1
         }
       continue;
     }
-    Half tops[2], bottoms[2];
-    std::memcpy(tops, block_tops, sizeof tops);
-    std::memcpy(bottoms, block_bottoms, sizeof bottoms);
     const int32_t screen_top = clip.top;
     uint8_t* at = pixels + static_cast<size_t>(screen_top + lo) * width + bx;
     int32_t y = lo;
