@@ -13,9 +13,10 @@
 // minor coordinate is the exact value rounded to the nearest integer, a half
 // rounding toward +infinity.
 //
-// A polygon is its interior by the even-odd rule (see fill_interior), then
-// its outline on top: a line from each point to the next and from the last
-// back to the first.
+// A polygon is its interior by the even-odd rule (see fill_interior; a row
+// profile, the viewer's shape, is filled by columns to the same pixels, see
+// profile_fill.h), then its outline on top: a line from each point to the
+// next and from the last back to the first.
 #include "raster.h"
 
 #include <algorithm>
