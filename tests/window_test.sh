@@ -62,6 +62,13 @@ start_zelto() {
 find_window() {
   timeout 60 xdotool search --sync --onlyvisible --name '^zelto - ' 2>/dev/null | head -n 1
 }
+# Starts zelto and sets $window to its window's id; false, with the
+# failure noted, when no window comes.
+open_window() {
+  start_zelto
+  window=$(find_window)
+  [ -n "$window" ] || { fail "no window"; return 1; }
+}
 
 # Polls for a condition, for a minute at most.
 eventually() {
@@ -93,6 +100,13 @@ finish() {
   code=$?
 }
 no_window() { [ -z "$(xdotool search --name '^zelto - ' 2>/dev/null)" ]; }
+# zelto ended with status 0, printing nothing after the dialogue and nothing
+# on standard error.
+ended_cleanly() {
+  check "status $code" test "$code" = 0
+  check "nothing printed after the dialogue" cmp -s "$here/out" "$work/dialogue"
+  check "standard error: $(cat "$here/err")" test ! -s "$here/err"
+}
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
 
 begin() {
@@ -119,11 +133,7 @@ convert "$work/ref.png" -filter point -resize 200% "$work/ref-2x.png"
 start_x
 
 begin key_ends_the_picture
-start_zelto  # detection, not ZELTO_DEVICE, picks the window
-window=$(find_window)
-if [ -z "$window" ]; then
-  fail "no window"
-else
+if open_window; then  # detection, not ZELTO_DEVICE, picks the window
   check "title" titled "zelto - grid.dat"
   geometry=$(xdotool getwindowgeometry "$window" | tr '\n' ' ' | tr -s ' ')
   # Twice 640 x 480 fits 1600 x 1200 and three times does not; centred.
@@ -138,20 +148,14 @@ else
     test $((after - before)) -lt "$(getconf CLK_TCK)"
   press a
   finish
-  check "status $code" test "$code" = 0
-  check "nothing printed after the dialogue" cmp -s "$here/out" "$work/dialogue"
-  check "standard error: $(cat "$here/err")" test ! -s "$here/err"
+  ended_cleanly
   check "the window is gone" no_window
 fi
 end
 
 begin grab_saves_the_picture_and_waits_on
 echo "not a picture" >"$here/zelto-001.png"
-start_zelto
-window=$(find_window)
-if [ -z "$window" ]; then
-  fail "no window"
-else
+if open_window; then
   eventually shows "$work/ref-2x.png"
   # Modifiers alone are no key: the grab after them is still seen.
   press shift ctrl alt
@@ -168,34 +172,22 @@ else
     "$here/zelto-003.png" null: 2>&1)" = 0
   press Return
   finish
-  check "status $code" test "$code" = 0
-  check "nothing printed after the dialogue" cmp -s "$here/out" "$work/dialogue"
-  check "standard error: $(cat "$here/err")" test ! -s "$here/err"
+  ended_cleanly
 fi
 end
 
 begin closing_the_window_ends_the_wait
-start_zelto
-window=$(find_window)
-if [ -z "$window" ]; then
-  fail "no window"
-else
+if open_window; then
   eventually shows "$work/ref-2x.png"
   "$wm_close" "$window"
   finish
-  check "status $code" test "$code" = 0
-  check "nothing printed after the dialogue" cmp -s "$here/out" "$work/dialogue"
-  check "standard error: $(cat "$here/err")" test ! -s "$here/err"
+  ended_cleanly
   check "the window is gone" no_window
 fi
 end
 
 begin destroyed_window_ends_the_wait
-start_zelto
-window=$(find_window)
-if [ -z "$window" ]; then
-  fail "no window"
-else
+if open_window; then
   eventually shows "$work/ref-2x.png"
   xdotool windowclose "$window"  # destroys it, as a killed window manager frame would
   finish
@@ -209,12 +201,10 @@ ZELTO_SIZE=320x200
 export ZELTO_SIZE
 (cd "$work" && ZELTO_DEVICE=png:"$work/small.png" "$zelto" grid.dat <answer >/dev/null)
 convert "$work/small.png" -filter point -resize 500% "$work/small-5x.png"
-start_zelto
+open_window
+opened=$?
 unset ZELTO_SIZE
-window=$(find_window)
-if [ -z "$window" ]; then
-  fail "no window"
-else
+if [ "$opened" = 0 ]; then
   # Five times 320 x 200 fits 1600 x 1200, six times is too wide.
   check "the screenshot is the small picture five times over" eventually shows "$work/small-5x.png"
   press space
@@ -224,11 +214,7 @@ fi
 end
 
 begin lost_display_server_ends_the_program
-start_zelto
-window=$(find_window)
-if [ -z "$window" ]; then
-  fail "no window"
-else
+if open_window; then
   eventually shows "$work/ref-2x.png"
   kill "$xvfb"
   finish

@@ -10,10 +10,6 @@ namespace {
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// White space that separates numbers; a carriage return does not, since it
-// is dropped and the text on both sides of it joins.
-constexpr bool separates(char c) { return c != '\r' && is_space(c); }
-
 constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
                              1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 

@@ -12,6 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "number_scan.h"
+
+// White space that separates numbers in such text; a carriage return does
+// not, since it is dropped and the text on both sides of it joins. Blocks are
+// cut after it.
+constexpr bool separates(char c) { return c != '\r' && is_space(c); }
+
 struct BlockScan {
   // The block held a byte that no number can begin with, or a value beyond
   // the floats: the values before it are in the result, and `rest` is the

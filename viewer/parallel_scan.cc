@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "block_scan.h"
-#include "number_scan.h"
 
 namespace {
 
@@ -131,8 +130,6 @@ class Scanners {
   bool closing_ = false;
   std::vector<std::thread> threads_;
 };
-
-constexpr bool separates(char c) { return c != '\r' && is_space(c); }
 
 // Cuts the next block off the source into job.text, carrying what follows
 // the block's last white space over in `carry`. False when the text has

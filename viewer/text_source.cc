@@ -37,13 +37,18 @@ size_t drop_returns(char* text, size_t n) {
 
 }  // namespace
 
-void TextSource::append_clean(const char* data, size_t n) {
+size_t TextSource::before_ctrl_z(const char* data, size_t n) {
   if (mode_ == kDosText) {
     if (const void* end = std::memchr(data, 0x1a, n)) {
-      n = static_cast<size_t>(static_cast<const char*>(end) - data);
       ended_ = true;
+      return static_cast<size_t>(static_cast<const char*>(end) - data);
     }
   }
+  return n;
+}
+
+void TextSource::append_clean(const char* data, size_t n) {
+  n = before_ctrl_z(data, n);
   size_t before = buffer_.size();
   buffer_.append(data, n);
   if (mode_ == kDosText)
@@ -58,13 +63,7 @@ size_t TextSource::read_block(std::string& out, size_t n) {
     out.resize(before);
     return 0;
   }
-  size_t kept = static_cast<size_t>(got);
-  if (mode_ == kDosText) {
-    if (const void* end = std::memchr(out.data() + before, 0x1a, kept)) {
-      kept = static_cast<size_t>(static_cast<const char*>(end) - (out.data() + before));
-      ended_ = true;
-    }
-  }
+  const size_t kept = before_ctrl_z(out.data() + before, static_cast<size_t>(got));
   out.resize(before + kept);
   return kept;
 }

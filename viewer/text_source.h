@@ -39,6 +39,9 @@ class TextSource {
 
  private:
   void append_clean(const char* data, size_t n);
+  // How much of data[0, n) comes before a Ctrl-Z in DOS text, which ends the
+  // text there; all of it otherwise.
+  size_t before_ctrl_z(const char* data, size_t n);
   // Reads once into out's end; the bytes read, 0 at the end of the file.
   size_t read_block(std::string& out, size_t n);
   // One read(2), again when a signal interrupts it; at the end of the file

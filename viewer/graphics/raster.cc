@@ -72,9 +72,8 @@ void walk(uint8_t* pixels, i64 at, i64 count, i64 maj_stride, i64 min_stride, i6
     step = -step;
     min_stride = -min_stride;
   }
-  // The minor steps come at no pattern a branch predictor could follow:
-  // they are taken by selection, r + step - denom kept when it is not
-  // negative.
+  // Each step selects the next remainder and index: r + step - denom, and a
+  // minor step, when that is not negative.
   const i64 over = step - denom;
   const i64 both = maj_stride + min_stride;
   for (; count > 0; --count) {
@@ -131,8 +130,6 @@ void trace(Screen& screen, i64 maj0, i64 min0, i64 dmaj, i64 dmin, Span maj_clip
        x_major ? width : 1, r, denom, 2 * dmin, colour);
 }
 
-// A line with both ends in the viewport, as trace() draws it with nothing
-// to cut: the common case of an outline, kept free of the clipping work.
 // A line as it is traced: from its end with the smaller major coordinate,
 // whichever way it is given, so that A to B and B to A draw the same pixels.
 struct Traced {
@@ -150,6 +147,8 @@ Traced traced(i64 ax, i64 ay, i64 bx, i64 by) {
   return {ax, ay, dx, dy, x_major};
 }
 
+// A line with both ends in the viewport, as trace() draws it with nothing
+// to cut: the common case of an outline, kept free of the clipping work.
 void line_inside(Screen& screen, i64 ax, i64 ay, i64 bx, i64 by, uint8_t colour) {
   const auto [x, y, dx, dy, x_major] = traced(ax, ay, bx, by);
   const i64 width = screen.width;

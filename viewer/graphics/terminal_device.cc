@@ -257,12 +257,8 @@ std::unique_ptr<Device> start_terminal_device(const std::string&, const Screen&,
   static bool at_exit = std::atexit(give_back_at_exit) == 0;
   (void)at_exit;
 
-  termios keys = saved;
-  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-  keys.c_cc[VMIN] = 1;
-  keys.c_cc[VTIME] = 0;
   auto device = std::make_unique<TerminalDevice>(fd, saved);
-  if (!device->begin(keys)) {
+  if (!device->begin(key_settings(saved))) {
     code = kGrNotDetected;
     return nullptr;
   }

@@ -90,14 +90,19 @@ KeyScan scan_key(std::span<const uint8_t> bytes) {
   return scan_character(bytes.subspan(1));
 }
 
+termios key_settings(const termios& from) {
+  termios keys = from;
+  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  keys.c_cc[VMIN] = 1;
+  keys.c_cc[VTIME] = 0;
+  return keys;
+}
+
 int read_key(int fd) {
   termios saved;
   if (tcgetattr(fd, &saved) != 0)
     return -1;
-  termios wait = saved;
-  wait.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-  wait.c_cc[VMIN] = 1;
-  wait.c_cc[VTIME] = 0;
+  const termios wait = key_settings(saved);
   // Before the change, so that a signal at any point finds the settings to
   // put back.
   guard_terminal(fd, saved);

@@ -28,10 +28,7 @@ bool ready(int fd, int wake) {
 TtyWatch::TtyWatch(int fd, std::function<void(int)> key) : key_(std::move(key)) {
   if (tcgetattr(fd, &saved_) != 0)
     return;
-  termios wait = saved_;
-  wait.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-  wait.c_cc[VMIN] = 1;
-  wait.c_cc[VTIME] = 0;
+  const termios wait = key_settings(saved_);
   if (pipe2(wake_, O_CLOEXEC) != 0)
     return;
   // Guarded before the change, so that a signal at any point finds the
