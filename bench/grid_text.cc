@@ -1,25 +1,22 @@
 #include "grid_text.h"
 
 #include <algorithm>
-#include <cmath>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "grid_lines.h"
 #include "normalise.h"
-#include "value_format.h"
 
 namespace {
 
 std::vector<float> values(int n) {
-  const float span = 1.75f * 3.1415927f;
-  const float step = span / static_cast<float>(n - 1);
+  const float step = kRippleSpan / static_cast<float>(n - 1);
   std::vector<float> out;
   out.reserve(static_cast<size_t>(n) * n);
   float y = 0;
   for (int i = 0; i < n; ++i, y += step) {
     float x = 0;
-    for (int j = 0; j < n; ++j, x += step)
-      out.push_back(static_cast<float>(std::sin(static_cast<double>(x) * y)));
+    for (int j = 0; j < n; ++j, x += step) out.push_back(ripple_value(x, y));
   }
   return out;
 }
@@ -27,13 +24,8 @@ std::vector<float> values(int n) {
 }  // namespace
 
 std::string grid_text(int n) {
-  std::string text = "        " + std::to_string(n) + "         " + std::to_string(n) + "\r\n";
-  for (float v : values(n)) {
-    std::string word = exponent_form(v);
-    text.append(15 - std::min<size_t>(15, word.size()), ' ');
-    text += word;
-    text += "\r\n";
-  }
+  std::string text = header_line(n, n);
+  for (float v : values(n)) text += value_line(v);
   return text;
 }
 

@@ -1,18 +1,13 @@
 // make_grid N [M]: writes an N-column, M-row grid (M defaults to N) of
 // sin(x*y), with x and y from 0 to 1.75 pi, in riplo's format: the values
 // riplo writes for 100 x 100, at any size, for timing the viewer.
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "value_format.h"
+#include "grid_lines.h"
 
 namespace {
-
-std::string right_justified(const std::string& text, size_t width) {
-  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
-}
 
 long dimension(const char* text) {
   char* end = nullptr;
@@ -29,18 +24,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_grid COLUMNS [ROWS], each from 2 to 32767\n");
     return 2;
   }
-  const float span = 1.75f * 3.1415927f;
-  const float step_x = span / static_cast<float>(nx - 1);
-  const float step_y = span / static_cast<float>(ny - 1);
-  std::string out = right_justified(std::to_string(nx), 11) + " " +
-                    right_justified(std::to_string(ny), 11) + "\r\n";
+  const float step_x = kRippleSpan / static_cast<float>(nx - 1);
+  const float step_y = kRippleSpan / static_cast<float>(ny - 1);
+  std::string out = header_line(nx, ny);
   float y = 0.0f;
   for (long i = 0; i < ny; ++i) {
     float x = 0.0f;
     for (long j = 0; j < nx; ++j) {
-      const float value = static_cast<float>(std::sin(static_cast<double>(x) * y));
-      out += right_justified(exponent_form(value), 15);
-      out += "\r\n";
+      out += value_line(ripple_value(x, y));
       x += step_x;
     }
     y += step_y;
@@ -49,7 +40,7 @@ int main(int argc, char** argv) {
       out.clear();
     }
   }
-  out += "Stop - Program terminated.\r\n\r\n";
+  out += kTrailer;
   if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
     return 1;
   return 0;

@@ -3,32 +3,22 @@
 
 #include <bit>
 #include <cerrno>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <unistd.h>
 
 #include "byte_output.h"
-#include "value_format.h"
+#include "grid_lines.h"
 
 namespace {
 
-// The span of x and y: 1.75 times pi, both in single precision, and the step
-// between neighbouring columns (and rows) over 99 steps.
-constexpr float kPi = 3.1415927f;
-constexpr float kSpan = 1.75f * kPi;
-constexpr float kStep = kSpan / 99.0f;
-static_assert(std::bit_cast<std::uint32_t>(kPi) == 0x40490FDB);
-static_assert(std::bit_cast<std::uint32_t>(kSpan) == 0x40AFEDE0);
+// The step between neighbouring columns (and rows): the span over 99 steps.
+// The bits of pi, the span and the step, which the digits written rest on.
+constexpr float kStep = kRippleSpan / 99.0f;
+static_assert(std::bit_cast<std::uint32_t>(3.1415927f) == 0x40490FDB);
+static_assert(std::bit_cast<std::uint32_t>(kRippleSpan) == 0x40AFEDE0);
 static_assert(std::bit_cast<std::uint32_t>(kStep) == 0x3D6376CA);
-
-constexpr char kLineEnd[] = "\r\n";
-
-std::string right_justified(const std::string& text, size_t width) {
-  return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
-}
 
 int write_failed() {
   std::fprintf(stderr, "riplo: write error: %s\n", std::strerror(errno));
@@ -42,9 +32,7 @@ int main() {
   const std::int32_t ny = 100;
   ByteOutput out(STDOUT_FILENO, isatty(STDOUT_FILENO) == 1);
 
-  const std::string header =
-      right_justified(std::to_string(nx), 11) + " " + right_justified(std::to_string(ny), 11);
-  if (!out.put(header + kLineEnd))
+  if (!out.put(header_line(nx, ny)))
     return write_failed();
 
   // x and y run through the same sequence, each step a single-precision sum;
@@ -53,18 +41,14 @@ int main() {
   for (std::int32_t i = 1; i <= ny; ++i) {
     float x = 0.0f;
     for (std::int32_t j = 1; j <= nx; ++j) {
-      // Two floats multiply exactly in double precision; the sine is rounded
-      // to single precision once, from a double.
-      const double product = static_cast<double>(x) * static_cast<double>(y);
-      const float value = static_cast<float>(std::sin(product));
-      if (!out.put(right_justified(exponent_form(value), 15) + kLineEnd))
+      if (!out.put(value_line(ripple_value(x, y))))
         return write_failed();
       x += kStep;
     }
     y += kStep;
   }
 
-  if (!out.put(std::string("Stop - Program terminated.") + kLineEnd + kLineEnd) || !out.flush())
+  if (!out.put(kTrailer) || !out.flush())
     return write_failed();
   if (close(STDOUT_FILENO) != 0)
     return write_failed();
