@@ -231,6 +231,27 @@ TEST_F(Zelto, PictureThatCannotBeWritten) {
   EXPECT_EQ(r.status, 1);
 }
 
+// Started with one of standard input, output or error closed, zelto still
+// writes a whole picture and nothing else into it: the file it opens must
+// not take the closed one's number.
+TEST_F(Zelto, ClosedStandardDescriptorStaysOutOfThePicture) {
+  std::string grid = dir.write("grid.dat", "3 2 1 2 3 4 5 6");
+  const std::string png_signature = "\x89PNG\r\n\x1a\n";
+  for (const char* closing : {"<&-", ">&-", "2>&-"}) {
+    SCOPED_TRACE(closing);
+    std::remove(picture().c_str());
+    RunResult r = run({"/bin/sh", "-c", std::string("exec \"$0\" \"$1\" ") + closing, kZelto, grid},
+                      {"ZELTO_DEVICE=png:" + picture()}, "1\n");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string bytes = dir.read("picture.png");
+    EXPECT_EQ(bytes.substr(0, png_signature.size()), png_signature);
+    std::string reason;
+    std::optional<Screen> screen = read_png(picture(), reason);
+    ASSERT_TRUE(screen) << reason;
+    EXPECT_EQ(screen->width, 640);
+  }
+}
+
 // A riplo-like grid: sin(x * y) over 100 x 100 points.
 std::string ripple_grid() {
   std::string text = "100 100\n";

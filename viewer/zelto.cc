@@ -1,11 +1,9 @@
 // zelto: shows a grid of numbers as a surface seen obliquely from the front.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <malloc.h>
-#include <unistd.h>
 
 #include "graphics/graphics.h"
+#include "process_setup.h"
 #include "viewer.h"
 
 int init() {
@@ -29,21 +27,7 @@ int init() {
 }
 
 int main(int argc, char** argv) {
-  // Working buffers below 32 MiB (the reader's blocks, the PNG encoder's
-  // state) come from the heap and stay there until the end, instead of each
-  // being a mapping of its own: making and dropping a mapping is a system
-  // call each, and these are reused. The grid itself, when larger, is still
-  // mapped apart. Whoever tunes malloc through GLIBC_TUNABLES keeps that.
-  const char* tunables = std::getenv("GLIBC_TUNABLES");
-  if (!tunables || !std::strstr(tunables, "glibc.malloc.")) {
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
-  }
-
-  // On a terminal every prompt and progress dot shows at once.
-  if (isatty(STDOUT_FILENO))
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-
+  set_up_process();
   if (argc > 1)
     filename = argv[argc - 1];
   else
