@@ -21,7 +21,7 @@ const std::string kHints =
     "     random key, you will exit the program.\n\n\n";
 const std::string kPrompt = "     Input please the scale [0.1..1.0], [1.0] is recommended-->";
 const std::string kRefused =
-    "     That scale can not be drawn: give a number other than 0, of size from 1e-38 to 1e15\n";
+    "     That scale can not be drawn: give a number other than 0, of size from 2.94e-39 to 2.25e15\n";
 const std::string kBadHeader =
     "     The file must begin with its number of columns and its number of rows, each from 1 "
     "to 32767\n";

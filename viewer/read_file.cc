@@ -20,24 +20,19 @@ namespace {
 
 void say(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
-void ask_scale() {
+// Asks until the answer can be drawn, and gives its reciprocal. No number, or
+// the end of the input, answers 1.0.
+float ask_scale() {
   TextSource input(STDIN_FILENO, TextSource::kPlain);
   for (;;) {
-    scale = 1.0f;
+    float answer = 1.0f;
     std::fputs("     Input please the scale [0.1..1.0], [1.0] is recommended-->", stdout);
-    // No number, or the end of the input, leaves the 1.0.
-    if (!read_real(input, &scale))
-      break;
-    if (std::optional<float> kept = scale_for_answer(scale, kLargestScreenSide - 1)) {
-      scale = *kept;
-      return;
-    }
-    std::fputs("     That scale can not be drawn: give a number other than 0,"
-               " of size from 1e-38 to 1e15\n",
-               stdout);
+    read_real(input, &answer);
+    if (std::optional<float> kept = scale_for_answer(answer, kLargestScreenSide - 1))
+      return *kept;
+    std::fputs(kScaleRefusal, stdout);
     skip_line(input);
   }
-  scale = static_cast<float>(1.0L / scale);
 }
 
 }  // namespace
@@ -64,5 +59,5 @@ void read_file() {
       "     seen the graph. Special combinations, such as Shift-Alt-F9 \n"
       "     (if you use Word-Perfect Grab), are O.K. If you hit just a\n"
       "     random key, you will exit the program.\n\n\n");
-  ask_scale();
+  scale = ask_scale();
 }

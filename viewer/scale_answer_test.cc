@@ -1,6 +1,8 @@
 #include "scale_answer.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -35,6 +37,24 @@ TEST(ScaleAnswer, RefusedWhenNoPictureCanBeDrawn) {
 TEST(ScaleAnswer, LimitFollowsTheScreen) {
   // 3e15 is too large for 8191 pixels across, not for 639.
   EXPECT_TRUE(scale_for_answer(3e15f, 639).has_value());
+}
+
+// The sizes that the refusal names are taken, with either sign, and a
+// little beyond either is not: the text tells the truth about the rule.
+TEST(ScaleAnswer, RefusalNamesTheSizesTaken) {
+  const char* text = std::strstr(kScaleRefusal, "from ");
+  ASSERT_NE(text, nullptr);
+  char* end = nullptr;
+  const float smallest = std::strtof(text + 5, &end);
+  ASSERT_EQ(std::strncmp(end, " to ", 4), 0);
+  const float largest = std::strtof(end + 4, &end);
+  ASSERT_STREQ(end, "\n");
+  for (float sign : {1.0f, -1.0f}) {
+    EXPECT_TRUE(scale_for_answer(sign * smallest, 8191).has_value());
+    EXPECT_TRUE(scale_for_answer(sign * largest, 8191).has_value());
+    EXPECT_FALSE(scale_for_answer(sign * smallest * 0.999f, 8191).has_value());
+    EXPECT_FALSE(scale_for_answer(sign * largest * 1.001f, 8191).has_value());
+  }
 }
 
 }  // namespace
