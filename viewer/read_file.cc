@@ -1,4 +1,5 @@
-// Loading the grid file with the viewer's console dialogue, and the scale.
+// The reader's stage: opens the grid file, has load_grid read, report and
+// rescale it (grid_load.h), then prints the hint lines and asks for the scale.
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
