@@ -101,6 +101,24 @@ TEST_F(Zelto, CommandLine) {
   EXPECT_EQ(directory.status, 1);
 }
 
+// Asked about itself, zelto answers on standard output and ends at once,
+// with no dialogue and no key awaited.
+TEST_F(Zelto, HelpAndVersion) {
+  RunResult help = run({kZelto, "--help"}, {}, "");
+  EXPECT_EQ(help.out.rfind("Usage: zelto FILE\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.status, 0);
+  RunResult version = run({kZelto, "--version"}, {}, "");
+  EXPECT_TRUE(std::regex_match(version.out, std::regex("zelto [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+      << version.out;
+  EXPECT_EQ(version.status, 0);
+  // A file of that name is still reached by a path.
+  dir.write("--help", "1 1 5");
+  RunResult file = run({kZelto, "./--help"}, {"ZELTO_DEVICE=png:" + picture()}, "1\n", dir.path());
+  EXPECT_EQ(file.out, dialogue(1, 1, "5.000000e+00", "5.000000e+00"));
+  EXPECT_EQ(file.status, 0);
+}
+
 TEST_F(Zelto, BadHeaders) {
   struct Case {
     const char* grid;

@@ -4,6 +4,7 @@
 
 #include "graphics/graphics.h"
 #include "process_setup.h"
+#include "program_info.h"
 #include "viewer.h"
 
 int init() {
@@ -28,6 +29,10 @@ int init() {
 
 int main(int argc, char** argv) {
   set_up_process();
+  if (const char* info = program_info(argc, argv)) {
+    std::fputs(info, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   if (argc > 1)
     filename = argv[argc - 1];
   else

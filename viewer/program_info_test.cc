@@ -1,0 +1,28 @@
+#include "program_info.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* info(std::vector<const char*> words) {
+  words.insert(words.begin(), "zelto");
+  return program_info(static_cast<int>(words.size()), words.data());
+}
+
+TEST(ProgramInfo, OnlyAsTheOneWord) {
+  ASSERT_NE(info({"--help"}), nullptr);
+  EXPECT_EQ(std::string(info({"--help"})).rfind("Usage: zelto FILE\n", 0), 0u);
+  ASSERT_NE(info({"--version"}), nullptr);
+  EXPECT_EQ(std::string(info({"--version"})), "zelto " ZELTO_VERSION "\n");
+  // Everything else names a grid file, as the last word always has.
+  for (const std::vector<const char*>& words :
+       std::vector<std::vector<const char*>>{{}, {"grid.dat"}, {"./--help"}, {"-h"}, {"--help", "grid.dat"},
+                                             {"grid.dat", "--version"}, {"--HELP"}, {""}}) {
+    SCOPED_TRACE(words.empty() ? "(none)" : words.back());
+    EXPECT_EQ(info(words), nullptr);
+  }
+}
+
+}  // namespace
