@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "graphics.h"
+#include "terminal_hold.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ Surroundings surroundings_of(const char* display, const char* wayland, const cha
 }
 
 Surroundings look_around() {
-  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int fd = open_controlling_tty();
   if (fd >= 0)
     close(fd);
   return surroundings_of(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),

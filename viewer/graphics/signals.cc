@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 
 #include "device.h"
+#include "terminal_hold.h"
 
 namespace {
 
@@ -13,17 +15,15 @@ constexpr int kCount = sizeof kSignals / sizeof kSignals[0];
 
 // What the handler reads: lock-free atomics, so that it sees either the old
 // or the new value whenever it interrupts.
-std::atomic<int> g_tty{-1};
-termios g_saved;  // written before g_tty names its terminal
+std::atomic<TerminalHold*> g_hold{nullptr};
 std::atomic<Device*> g_device{nullptr};
 
 bool g_installed = false;
 struct sigaction g_before[kCount];
 
 void give_back(int sig) {
-  int fd = g_tty.exchange(-1);
-  if (fd >= 0)
-    tcsetattr(fd, TCSANOW, &g_saved);
+  if (TerminalHold* hold = g_hold.exchange(nullptr))
+    hold->restore();
   if (Device* device = g_device.exchange(nullptr))
     device->abort();
   // SA_RESETHAND has put the default action back; the signal stays blocked
@@ -55,26 +55,35 @@ void install() {
 }
 
 void uninstall_if_idle() {
-  if (!g_installed || g_tty.load() >= 0 || g_device.load())
+  if (!g_installed || g_hold.load() || g_device.load())
     return;
   for (int i = 0; i < kCount; ++i)
     sigaction(kSignals[i], &g_before[i], nullptr);
   g_installed = false;
 }
 
-static_assert(std::atomic<int>::is_always_lock_free);
+// exit() on any path while the terminal is held, the picture up or a key
+// awaited, still leaves the terminal as it was found. The holder, destroyed
+// on the way out, then finds nothing left to put back.
+void restore_at_exit() {
+  if (TerminalHold* hold = g_hold.load())
+    hold->restore();
+}
+
+static_assert(std::atomic<TerminalHold*>::is_always_lock_free);
 static_assert(std::atomic<Device*>::is_always_lock_free);
 
 }  // namespace
 
-void guard_terminal(int fd, const termios& saved) {
-  g_saved = saved;
-  g_tty.store(fd);
+void guard_terminal(TerminalHold* hold) {
+  static bool at_exit = std::atexit(restore_at_exit) == 0;
+  (void)at_exit;
+  g_hold.store(hold);
   install();
 }
 
-void unguard_terminal() {
-  g_tty.store(-1);
+void unguard_terminal(TerminalHold* hold) {
+  g_hold.compare_exchange_strong(hold, nullptr);
   uninstall_if_idle();
 }
 

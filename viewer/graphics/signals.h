@@ -1,18 +1,19 @@
 // Giving the terminal and the display back when a signal ends the process.
-// While a terminal is held in its key-wait settings or a device is open, the
-// signals that end a process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, and the
-// crashes SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) first put the terminal's
-// settings back and abort the device, then end the process as the signal
-// would have. At other times the dispositions are the program's own.
+// While a terminal is held or a device is open, the signals that end a
+// process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, and the crashes SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGABRT) first put the terminal back and abort the device,
+// then end the process as the signal would have. At other times the
+// dispositions are the program's own. A process that ends by exit() while a
+// terminal is held gets it back as well.
 #pragma once
 
-#include <termios.h>
-
 class Device;
+class TerminalHold;
 
-// `saved` are the settings to put back on the terminal `fd`.
-void guard_terminal(int fd, const termios& saved);
-void unguard_terminal();
+// The hold whose terminal is put back; one at a time. Unguarding a hold that
+// is not the guarded one leaves the guard alone.
+void guard_terminal(TerminalHold* hold);
+void unguard_terminal(TerminalHold* hold);
 
 void guard_device(Device* device);
 void unguard_device();

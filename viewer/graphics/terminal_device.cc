@@ -1,23 +1,19 @@
 #include "terminal_device.h"
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
 #include <new>
 #include <poll.h>
 #include <string>
 #include <string_view>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
 #include "graphics.h"
-#include "signals.h"
 #include "terminal_fit.h"
 #include "terminal_form.h"
+#include "terminal_hold.h"
 #include "tty_keys.h"
 
 extern char** environ;
@@ -32,17 +28,6 @@ constexpr std::string_view kLeave = "\x1b\\\x1b[0m\x1b[?1049l\x1b[?25h";
 constexpr std::string_view kClear = "\x1b[0m\x1b[H\x1b[2J";
 // Kitty keeps pictures apart from the text: they are deleted by name.
 constexpr std::string_view kKittyDelete = "\x1b_Ga=d\x1b\\";
-
-void write_all(int fd, std::string_view bytes) noexcept {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
 
 // A resize is only noted here; the key wait redraws.
 volatile sig_atomic_t g_resized = 0;
@@ -59,31 +44,34 @@ TerminalSize size_of(int fd) {
   return {ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel};
 }
 
+// The picture's hold on the terminal; a kitty picture, which the text does
+// not cover, is deleted on the way out.
+TerminalLook picture_look(const TerminalForm& form) {
+  std::string leave(kLeave);
+  if (form.pixels == CHAFA_PIXEL_MODE_KITTY)
+    leave.insert(0, kKittyDelete);
+  return {std::string(kEnter), leave};
+}
+
 class TerminalDevice : public Device {
  public:
-  TerminalDevice(int fd, const termios& saved) : fd_(fd), saved_(saved) {
-    info_ = detect_terminal(environ);
-    form_ = terminal_form(info_);
-  }
+  // Owns `fd`.
+  explicit TerminalDevice(int fd)
+      : fd_(fd),
+        info_(detect_terminal(environ)),
+        form_(terminal_form(info_)),
+        hold_(fd, picture_look(form_)) {}
 
   ~TerminalDevice() override {
-    give_back();
-    unguard_terminal();
+    hold_.give_back();
     stop_resize_watch();
-    TerminalDevice* me = this;
-    live().compare_exchange_strong(me, nullptr);
     ::close(fd_);
     chafa_term_info_unref(info_);
   }
 
-  bool begin(const termios& keys) {
-    // Guarded before anything changes, so that a signal from here on finds
-    // the settings to put back.
-    guard_terminal(fd_, saved_);
-    live().store(this);
-    if (tcsetattr(fd_, TCSANOW, &keys) != 0)
+  bool begin() {
+    if (!hold_.take())
       return false;
-    write_all(fd_, kEnter);
     write_all(fd_, kClear);
     watch_resize();
     return true;
@@ -108,28 +96,12 @@ class TerminalDevice : public Device {
   }
 
   bool close(const Screen&) override {
-    give_back();
-    unguard_terminal();
+    hold_.give_back();
     stop_resize_watch();
     return true;
   }
 
-  void abort() noexcept override { give_back(); }
-
-  // For the exit path: a process that ends while the picture is up.
-  static std::atomic<TerminalDevice*>& live() {
-    static std::atomic<TerminalDevice*> device{nullptr};
-    return device;
-  }
-  void give_back() noexcept {
-    if (given_back_.load())
-      return;
-    if (form_.pixels == CHAFA_PIXEL_MODE_KITTY)
-      write_all(fd_, kKittyDelete);
-    write_all(fd_, kLeave);
-    tcsetattr(fd_, TCSANOW, &saved_);
-    given_back_.store(true);
-  }
+  void abort() noexcept override { hold_.restore(); }
 
  private:
   // The whole picture in one write, fitted to the terminal as it is now.
@@ -226,39 +198,25 @@ class TerminalDevice : public Device {
   }
 
   int fd_;
-  termios saved_;
   ChafaTermInfo* info_ = nullptr;
   TerminalForm form_;
-  std::atomic<bool> given_back_{false};
+  TerminalHold hold_;
   bool watching_ = false;
   struct sigaction resize_before_ {};
   sigset_t mask_before_{};
   sigset_t wait_mask_{};
 };
 
-// A process that ends by exit() while the picture is up, on any path, still
-// gets its terminal back.
-void give_back_at_exit() {
-  if (TerminalDevice* device = TerminalDevice::live().load())
-    device->give_back();
-}
-
 }  // namespace
 
 std::unique_ptr<Device> start_terminal_device(const std::string&, const Screen&, int16_t& code) {
-  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  termios saved;
-  if (fd < 0 || tcgetattr(fd, &saved) != 0) {
-    if (fd >= 0)
-      ::close(fd);
+  int fd = open_controlling_tty();
+  if (fd < 0) {
     code = kGrNotDetected;
     return nullptr;
   }
-  static bool at_exit = std::atexit(give_back_at_exit) == 0;
-  (void)at_exit;
-
-  auto device = std::make_unique<TerminalDevice>(fd, saved);
-  if (!device->begin(key_settings(saved))) {
+  auto device = std::make_unique<TerminalDevice>(fd);
+  if (!device->begin()) {
     code = kGrNotDetected;
     return nullptr;
   }

@@ -1,12 +1,10 @@
 #include "tty_keys.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include "signals.h"
+#include "terminal_hold.h"
 
 namespace {
 
@@ -90,35 +88,19 @@ KeyScan scan_key(std::span<const uint8_t> bytes) {
   return scan_character(bytes.subspan(1));
 }
 
-termios key_settings(const termios& from) {
-  termios keys = from;
-  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-  keys.c_cc[VMIN] = 1;
-  keys.c_cc[VTIME] = 0;
-  return keys;
-}
-
 int read_key(int fd) {
-  termios saved;
-  if (tcgetattr(fd, &saved) != 0)
+  TerminalHold hold(fd);
+  if (!hold.take())
     return -1;
-  const termios wait = key_settings(saved);
-  // Before the change, so that a signal at any point finds the settings to
-  // put back.
-  guard_terminal(fd, saved);
-  int key = -1;
-  if (tcsetattr(fd, TCSANOW, &wait) == 0) {
-    key = take_key(fd);
-    tcsetattr(fd, TCSANOW, &saved);
-  }
-  unguard_terminal();
+  int key = take_key(fd);
+  hold.give_back();
   return key;
 }
 
 int read_raw_key(int fd) { return take_key(fd); }
 
 int read_terminal_key() {
-  int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int fd = open_controlling_tty();
   if (fd < 0)
     return -1;
   int key = read_key(fd);

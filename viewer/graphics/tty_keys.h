@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <span>
-#include <termios.h>
 
 // Whether the bytes read so far (at least one) make a whole key, or the key
 // goes on with the next byte if one follows soon. A key is an escape
@@ -16,11 +15,6 @@ KeyScan scan_key(std::span<const uint8_t> bytes);
 
 // How long the next byte of a key may take before the key is taken as whole.
 constexpr int kKeyFollowMs = 30;
-
-// The settings a key is read with, from the terminal's settings `from`:
-// non-canonical mode without echo or signal keys, each read returning as
-// soon as a byte is there.
-termios key_settings(const termios& from);
 
 // Reads one key from the terminal `fd` in non-canonical mode without echo or
 // signal keys, its settings put back at once; keys typed ahead are taken,

@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "signals.h"
 #include "tty_keys.h"
 
 namespace {
@@ -25,23 +24,14 @@ bool ready(int fd, int wake) {
 
 }  // namespace
 
-TtyWatch::TtyWatch(int fd, std::function<void(int)> key) : key_(std::move(key)) {
-  if (tcgetattr(fd, &saved_) != 0)
+TtyWatch::TtyWatch(int fd, std::function<void(int)> key) : hold_(fd), key_(std::move(key)) {
+  if (!isatty(fd) || pipe2(wake_, O_CLOEXEC) != 0)
     return;
-  const termios wait = key_settings(saved_);
-  if (pipe2(wake_, O_CLOEXEC) != 0)
-    return;
-  // Guarded before the change, so that a signal at any point finds the
-  // settings to put back.
-  guard_terminal(fd, saved_);
-  fd_.store(fd);
-  if (tcsetattr(fd, TCSANOW, &wait) != 0) {
-    release();
-    return;
-  }
-  thread_ = std::thread(&TtyWatch::watch, this);
+  if (hold_.take())
+    thread_ = std::thread(&TtyWatch::watch, this);
 }
 
+// The thread is stopped before the hold, a member, gives the terminal back.
 TtyWatch::~TtyWatch() {
   if (thread_.joinable()) {
     char stop = 0;
@@ -49,18 +39,9 @@ TtyWatch::~TtyWatch() {
     }
     thread_.join();
   }
-  release();
   for (int end : wake_)
     if (end >= 0)
       ::close(end);
-}
-
-void TtyWatch::release() {
-  int fd = fd_.exchange(-1);
-  if (fd < 0)
-    return;
-  tcsetattr(fd, TCSANOW, &saved_);
-  unguard_terminal();
 }
 
 void TtyWatch::watch() {
@@ -69,7 +50,7 @@ void TtyWatch::watch() {
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, nullptr);
 
-  int fd = fd_.load();
+  int fd = hold_.fd();
   if (ready(fd, wake_[0]))
     key_(read_raw_key(fd));
 }

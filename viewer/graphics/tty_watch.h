@@ -3,10 +3,10 @@
 // caller can block on something else (a window's events) meanwhile.
 #pragma once
 
-#include <atomic>
 #include <functional>
-#include <termios.h>
 #include <thread>
+
+#include "terminal_hold.h"
 
 class TtyWatch {
  public:
@@ -16,7 +16,7 @@ class TtyWatch {
   // -1 on a hang-up or a failed read. Keys typed ahead count. Where `fd` is
   // no terminal nothing is held or watched and `key` is never called.
   TtyWatch(int fd, std::function<void(int)> key);
-  // Stops the watch and puts the terminal's settings back.
+  // Stops the watch and gives the terminal back.
   ~TtyWatch();
   TtyWatch(const TtyWatch&) = delete;
   TtyWatch& operator=(const TtyWatch&) = delete;
@@ -25,11 +25,9 @@ class TtyWatch {
 
  private:
   void watch();
-  void release();
 
-  std::atomic<int> fd_{-1};  // the terminal while it is held
-  termios saved_{};
-  int wake_[2] = {-1, -1};   // written to stop the thread
+  TerminalHold hold_;
+  int wake_[2] = {-1, -1};  // written to stop the thread
   std::function<void(int)> key_;
   std::thread thread_;
 };

@@ -11,6 +11,7 @@
 
 #include "grab_file.h"
 #include "graphics.h"
+#include "terminal_hold.h"
 #include "tty_watch.h"
 #include "window_fit.h"
 #include "window_keys.h"
@@ -179,7 +180,7 @@ class WindowDevice : public Device {
 
   // Keys typed on the terminal end the wait too, through an event of our own.
   void watch_terminal() {
-    tty_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    tty_ = open_controlling_tty();
     if (tty_ < 0)
       return;
     Uint32 type = tty_event_;

@@ -1,0 +1,66 @@
+// The controlling terminal, and the program's hold on a terminal: what
+// taking it means and the one way it is put back, whether the holder lets
+// go, a signal ends the process, or exit() does.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <string_view>
+#include <termios.h>
+
+// The controlling terminal, opened for reading and writing, the caller's to
+// close; -1 without one.
+int open_controlling_tty();
+
+// Writes all of `bytes` to `fd`, giving up on an error; async-signal-safe.
+void write_all(int fd, std::string_view bytes) noexcept;
+
+// The settings a key is read with, from the terminal's settings `from`:
+// non-canonical mode without echo or signal keys, each read returning as
+// soon as a byte is there.
+termios key_settings(const termios& from);
+
+// What the holder shows on the terminal while it holds it: the bytes written
+// once the settings are taken and those written before they are put back.
+// Nothing for a key wait; the alternate screen and a hidden cursor for a
+// picture.
+struct TerminalLook {
+  std::string enter;
+  std::string leave;
+};
+
+// A hold on the terminal `fd` (not owned, open while the hold lives). Taking
+// it saves its settings, puts it under the signal guard, sets the key-wait
+// settings and writes the look's enter bytes; giving it back writes the
+// leave bytes and puts the saved settings back. The two may alternate, as
+// around a stop and a continue of the process.
+class TerminalHold {
+ public:
+  explicit TerminalHold(int fd, TerminalLook look = {});
+  // Gives the terminal back.
+  ~TerminalHold();
+  TerminalHold(const TerminalHold&) = delete;
+  TerminalHold& operator=(const TerminalHold&) = delete;
+
+  // False, with nothing changed, where `fd` is no terminal or its settings
+  // can not be set.
+  bool take();
+  // Puts the terminal back and leaves the signal guard; nothing more where
+  // it is not taken.
+  void give_back();
+  // Puts the terminal back, leaving the guard as it is: for the signal
+  // guard, the exit and a device that is aborted. Only async-signal-safe
+  // calls; it may come again, or in the middle of give_back().
+  void restore() noexcept;
+
+  bool taken() const { return taken_.load(); }
+  int fd() const { return fd_; }
+
+ private:
+  const int fd_;
+  const TerminalLook look_;
+  termios saved_{};  // written before taken_ is set, read by restore()
+  std::atomic<bool> taken_{false};
+
+  static_assert(std::atomic<bool>::is_always_lock_free);
+};
