@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "raster.h"
 #include "screen.h"
 
 // Whether the n points (x, y pairs) form a row profile.
