@@ -1,5 +1,6 @@
-// The renderer's cores: the row layout, fillpoly's rasteriser, and the whole
-// draw of a grid, row by row as the viewer draws it, on a 640 x 480 screen.
+// The renderer's cores: the row layout, fillpoly's rasteriser, the column
+// runs of the rows, and the whole draw of a grid, row by row as the viewer
+// draws it, on a 640 x 480 screen.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,7 +9,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "graphics/column_runs.h"
 #include "graphics/png_file.h"
+#include "graphics/profile_fill.h"
 #include "graphics/raster.h"
 #include "graphics/screen.h"
 #include "grid_text.h"
@@ -92,6 +95,33 @@ void BM_LayOutRows(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n * n);
 }
 BENCHMARK(BM_LayOutRows)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond);
+
+// The column runs alone, without writing them, of every row of an n x n grid
+// at s = 1 on the 640 x 480 screen, the row layout included. Grids of more
+// than 319 columns have no room between them there, so their rows are no
+// row profiles.
+void BM_ColumnRuns(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<float>& store = store_of(n);
+  const auto dim = static_cast<int16_t>(n);
+  SurfaceLayout layout = lay_out_surface(639, 479, dim, dim, 1.0f);
+  const size_t count = static_cast<size_t>(n) + 2;
+  std::vector<int16_t> points(2 * count);
+  std::vector<int16_t> top(640), bottom(640);
+  lay_out_row(layout, 0, store.data(), dim, points.data());
+  if (!is_row_profile(count, points.data())) state.SkipWithError("the rows are no row profiles");
+  for (auto _ : state) {
+    for (int16_t y1 = 0; y1 < dim; ++y1) {
+      lay_out_row(layout, y1, store.data() + static_cast<size_t>(y1) * n, dim, points.data());
+      const ColumnSpan span = profile_columns(count, points.data(), 640);
+      profile_column_runs(count, points.data(), span, 480, top.data(), bottom.data());
+      benchmark::DoNotOptimize(top.data());
+      benchmark::DoNotOptimize(bottom.data());
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n * n);
+}
+BENCHMARK(BM_ColumnRuns)->Arg(100)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 // One polygon of range(0) + 2 points: a row profile of that many columns
 // drawn across a 1920 x 1080 screen, its vertices a few pixels apart, so

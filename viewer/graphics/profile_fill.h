@@ -4,14 +4,14 @@
 // right, and whose first and last points close it with a vertical at each
 // end, down (or up) to one horizontal line: the shape the viewer draws for
 // every row of a grid. Under the even-odd rule every column of such a shape
-// is covered by a single run of pixels, so it can be filled without sorting
-// crossings scanline by scanline, with the same pixels.
+// is covered by a single run of pixels (column_runs.h works them out), so it
+// can be filled without sorting crossings scanline by scanline, with the same
+// pixels.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "raster.h"
 #include "screen.h"
 
 // Whether the n points (x, y pairs) form a row profile.

@@ -195,10 +195,7 @@ struct FillScratch {
 constexpr int32_t kFarLeft = -(1 << 20);
 constexpr int32_t kFarRight = 1 << 20;
 
-// Pixels [from, to) of scanline y in the fill pattern: pixel (X, Y) takes the
-// fill colour when bit 0x80 >> (X & 7) of pattern[Y & 7] is set, else the
-// back colour, in screen coordinates, so the pattern stays put on the screen
-// whatever the viewport.
+// Pixels [from, to) of scanline y, screen coordinates, in the fill pattern.
 void fill_span(uint8_t* row, i64 y, i64 from, i64 to, const FillStyle& style) {
   const uint8_t bits = style.pattern[y & 7];
   if (bits == 0xFF || bits == 0x00) {

@@ -6,12 +6,6 @@
 
 #include "screen.h"
 
-struct FillStyle {
-  uint8_t pattern[8];   // one byte per row of an 8 x 8 cell, bit 7 leftmost
-  uint8_t fill_colour;  // for set bits
-  uint8_t back_colour;  // for clear bits
-};
-
 // A one-pixel line from (x0, y0) to (x1, y1), both ends included, clipped to
 // the viewport. Coordinates are in screen pixels and may lie anywhere in the
 // 32-bit range; the pixels drawn do not depend on the clipping.

@@ -21,6 +21,15 @@ struct Viewport {
   int bottom = -1;
 };
 
+// How a fill colours the pixels it covers: pixel (X, Y) of the screen takes
+// the fill colour when bit 0x80 >> (X & 7) of pattern[Y & 7] is set, else the
+// back colour, so the pattern stays put on the screen whatever the viewport.
+struct FillStyle {
+  uint8_t pattern[8];   // one byte per row of an 8 x 8 cell, bit 7 leftmost
+  uint8_t fill_colour;  // for set bits
+  uint8_t back_colour;  // for clear bits
+};
+
 // The standard 16-colour palette (0 black ... 15 white) as 0xRRGGBB.
 extern const uint32_t kPalette[16];
 
