@@ -26,6 +26,21 @@ endforeach()
 add_custom_target(manpages ALL DEPENDS ${zelto_compressed_pages})
 install(FILES ${zelto_compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# The copyright file (Debian's machine-readable format) and the changelog, in
+# Debian's changelog format and compressed the same way, beside each other in
+# share/doc/zelto, where Debian expects them of every package. The package's
+# version has no Debian revision, so the changelog is changelog.gz.
+set(zelto_changelog ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(OUTPUT ${zelto_changelog}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+  COMMAND ${GZIP_PROGRAM} -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${zelto_changelog}
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${zelto_changelog})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${zelto_changelog}
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 set(CPACK_PACKAGE_NAME zelto)
 set(CPACK_PACKAGE_VENDOR "The zelto developers")
 set(CPACK_PACKAGE_CONTACT "The zelto developers <zelto@example.org>")
