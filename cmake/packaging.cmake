@@ -6,6 +6,20 @@ install(TARGETS zelto riplo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The device modules are zelto's own, loaded by path: not for the dynamic
 # linker's search (so no ldconfig), hence a directory below its standard ones.
 install(TARGETS zelto-window zelto-terminal LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/zelto/devices)
+# A stripped install (cpack's, or --strip) also drops the compilers' version
+# notes in .comment from every ELF file installed so far, as Debian strips.
+install(CODE "
+if(CMAKE_INSTALL_DO_STRIP)
+  foreach(listed IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+    set(installed \"\$ENV{DESTDIR}\${listed}\")
+    file(READ \"\${installed}\" magic LIMIT 4 HEX)
+    if(magic STREQUAL \"7f454c46\")
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment \"\${installed}\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+  endforeach()
+endif()
+")
 
 # The pages are installed compressed, as Debian keeps them; -n leaves the
 # name and time out of the header, so the same page gives the same bytes.
