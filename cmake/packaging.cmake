@@ -6,6 +6,20 @@ install(TARGETS zelto riplo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The device modules are zelto's own, loaded by path: not for the dynamic
 # linker's search (so no ldconfig), hence a directory below its standard ones.
 install(TARGETS zelto-window zelto-terminal LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/zelto/devices)
+# A stripped install (cpack's, or --strip) also drops the compilers' version
+# notes in .comment from every ELF file installed so far, as Debian strips.
+install(CODE "
+if(CMAKE_INSTALL_DO_STRIP)
+  foreach(listed IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+    set(installed \"\$ENV{DESTDIR}\${listed}\")
+    file(READ \"\${installed}\" magic LIMIT 4 HEX)
+    if(magic STREQUAL \"7f454c46\")
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment \"\${installed}\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+  endforeach()
+endif()
+")
 
 # The pages are installed compressed, as Debian keeps them; -n leaves the
 # name and time out of the header, so the same page gives the same bytes.
@@ -25,6 +39,21 @@ foreach(page IN LISTS zelto_pages)
 endforeach()
 add_custom_target(manpages ALL DEPENDS ${zelto_compressed_pages})
 install(FILES ${zelto_compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# The copyright file (Debian's machine-readable format) and the changelog, in
+# Debian's changelog format and compressed the same way, beside each other in
+# share/doc/zelto, where Debian expects them of every package. The package's
+# version has no Debian revision, so the changelog is changelog.gz.
+set(zelto_changelog ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+add_custom_command(OUTPUT ${zelto_changelog}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/doc
+  COMMAND ${GZIP_PROGRAM} -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/changelog > ${zelto_changelog}
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+add_custom_target(changelog ALL DEPENDS ${zelto_changelog})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${zelto_changelog}
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME zelto)
 set(CPACK_PACKAGE_VENDOR "The zelto developers")
