@@ -21,6 +21,8 @@
 namespace {
 
 constexpr int16_t kMaxColour = 15;
+// Linux's limit on one string of the environment, its NUL included.
+constexpr size_t kLongestEnvironmentString = 131072;
 
 struct Graphics {
   std::unique_ptr<Screen> screen;  // open while there is one
@@ -122,10 +124,18 @@ int16_t graphresult() {
 }
 
 const char* grapherrormsg(int16_t errorcode) {
+  // One buffer that every call fills again, as the old interface has it: a
+  // pointer kept from an earlier call reads the latest text, and is never
+  // left pointing at memory given back. It holds the longest device name
+  // the environment can carry (an environment string is at most 128 KiB);
+  // only a longer one set by the program itself is cut.
+  static char text[kLongestEnvironmentString + 64];
   // There are no font files, so the font texts name none.
-  static std::string text;
-  text = error_text(errorcode, g.device_name, "");
-  return text.c_str();
+  const std::string full = error_text(errorcode, g.device_name, "");
+  const size_t length = std::min(full.size(), sizeof text - 1);
+  std::memcpy(text, full.data(), length);
+  text[length] = '\0';
+  return text;
 }
 
 void clearviewport() {

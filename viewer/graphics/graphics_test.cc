@@ -118,6 +118,26 @@ TEST_F(Graphics, GraphresultGivesTheCodeOnceThenResets) {
   EXPECT_STREQ(grapherrormsg(kGrError), "Graphics error");
 }
 
+// As in the old interface, every text comes in the one buffer that each
+// call reuses: a pointer kept from an earlier call reads the latest text,
+// never memory given back.
+TEST_F(Graphics, ErrorTextsComeInOneBufferThatEveryCallReuses) {
+  const char* first = grapherrormsg(kGrNotDetected);
+  EXPECT_STREQ(first, "Graphics hardware not detected");
+  // The longest name the environment can hand a program: an environment
+  // string of 128 KiB, "ZELTO_DEVICE=" and the ending NUL included.
+  for (size_t length : {size_t{300}, size_t{131072 - 14}}) {
+    const std::string name(length, 'x');
+    use(name);
+    open_fails(kGrDeviceNotFound);
+    const char* later = grapherrormsg(kGrDeviceNotFound);
+    ASSERT_EQ(later, first) << length;
+    EXPECT_EQ(std::string(first), "Device driver file not found (" + name + ")") << length;
+  }
+  EXPECT_EQ(grapherrormsg(kGrOk), first);
+  EXPECT_STREQ(first, "No error");
+}
+
 TEST_F(Graphics, OperationsWithoutAScreenRecordNotInstalled) {
   const std::pair<const char*, std::function<void()>> calls[] = {
       {"clearviewport", [] { clearviewport(); }},
