@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "graphics.h"
+#include "graph_codes.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "graphics.h"
+#include "graph_codes.h"
 
 namespace {
 

@@ -60,7 +60,7 @@ void graph_set_title(const char* title) { g.title = title ? title : ""; }
 const char* graph_title() { return g.title.c_str(); }
 
 // Every driver number asks for detection, so ZELTO_DEVICE alone chooses the
-// device; the directory is not used, the devices being compiled in.
+// device; the directory is not used, there being no driver files.
 void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
   if (g.screen) {
     // Opening again closes the open screen first, as closegraph would; a
