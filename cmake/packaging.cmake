@@ -5,7 +5,7 @@ include(GNUInstallDirs)
 install(TARGETS zelto riplo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The device modules are zelto's own, loaded by path: not for the dynamic
 # linker's search (so no ldconfig), hence a directory below its standard ones.
-install(TARGETS zelto-window zelto-terminal LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/zelto/devices)
+install(TARGETS ${ZELTO_DEVICE_MODULES} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/zelto/devices)
 
 # The pages are installed compressed, as Debian keeps them; -n leaves the
 # name and time out of the header, so the same page gives the same bytes.

@@ -1,47 +1,50 @@
 #include "device_modules.h"
 
-#include <cstdio>
 #include <dlfcn.h>
-#include <string>
 #include <unistd.h>
 
-#include "graph_codes.h"
-
-namespace {
-
-// The directory of the running program, with its slash.
-std::string program_dir() {
+std::optional<std::string> program_dir(const char* link) {
   char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  ssize_t n = readlink(link, path, sizeof path - 1);
   if (n <= 0)
     return "";
   std::string exe(path, static_cast<size_t>(n));
   return exe.substr(0, exe.rfind('/') + 1);
 }
 
-}  // namespace
+std::vector<std::string> module_paths(std::string_view name, const std::optional<std::string>& dir,
+                                      std::string_view modules) {
+  const std::string file = "zelto-" + std::string(name) + ".so";
+  const std::string at = dir.value_or("");
+  return {at + file, at + std::string(modules) + "/" + file};
+}
 
-std::unique_ptr<Device> start_module_device(const char* name, DeviceStart (*linked)(),
-                                            const std::string& argument, const Screen& screen,
-                                            int16_t& code) {
-  if (linked)
-    return linked()(argument, screen, code);
-  const std::string file = std::string("zelto-") + name + ".so";
-  const std::string dir = program_dir();
-  // Modules stay loaded to the end: their devices' code must outlive them.
-  void* module = nullptr;
-  for (const std::string& path : {dir + file, dir + ZELTO_MODULE_DIR + "/" + file}) {
-    module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module)
-      break;
+void* load_module(const std::vector<std::string>& paths, Reason& reason) {
+  Reason last;
+  for (const std::string& path : paths) {
+    if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+      return module;
+    last = dlerror();
   }
+  reason = last;
+  return nullptr;
+}
+
+std::unique_ptr<Device> start_module_device(const char* name, const DeviceSetup& setup,
+                                            int16_t& code, Reason& reason) {
   const std::string entry = std::string("zelto_") + name + "_device";
-  auto get_start = module ? reinterpret_cast<DeviceStart (*)()>(dlsym(module, entry.c_str()))
-                          : nullptr;
-  if (!get_start) {
-    std::fprintf(stderr, "zelto: can not load the %s device: %s\n", name, dlerror());
-    code = kGrNotDetected;
-    return nullptr;
+  void* exported = dlsym(RTLD_DEFAULT, entry.c_str());
+  if (!exported) {
+    // Modules stay loaded to the end: their devices' code must outlive them.
+    void* module = load_module(module_paths(name, program_dir("/proc/self/exe"), ZELTO_MODULE_DIR),
+                               reason);
+    if (module && !(exported = dlsym(module, entry.c_str())))
+      reason = dlerror();
+    if (!exported) {
+      reason = std::string("can not load the ") + name + " device: " + reason;
+      code = kGrNotDetected;
+      return nullptr;
+    }
   }
-  return get_start()(argument, screen, code);
+  return reinterpret_cast<DeviceStart (*)()>(exported)()(setup, code, reason);
 }

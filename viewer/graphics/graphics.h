@@ -34,9 +34,9 @@ void closegraph();
 int graph_getkey();
 
 // The title of a screen shown in a window of its own, such as "zelto -
-// ripple.dat"; "zelto" until set. Set it before initgraph.
+// ripple.dat"; "zelto" until set. Set it before initgraph, which hands it to
+// the device.
 void graph_set_title(const char* title);
-const char* graph_title();
 
 // Closes the graphics screen without the device's output (no file is written,
 // the terminal is given back): for a failure that ends the process while the

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "device.h"
 #include "png_file.h"
 #include "screen.h"
 #include "subprocess.h"
@@ -315,6 +316,21 @@ TEST_F(Graphics, AbortLeavesNoPictureOfItsOwn) {
   open();
   graph_abort();
   EXPECT_EQ(dir.read("old.png"), "old");
+}
+
+// The way out that a device takes when the picture can not go on: the
+// display given back without output, then the reason, then status 1.
+TEST_F(Graphics, EndRunGivesTheDisplayBackAndEndsWithTheReason) {
+  EXPECT_EXIT(
+      {
+        open();
+        fillpoly(4, kRectangle);
+        end_run("the picture can not go on");
+      },
+      testing::ExitedWithCode(1), "^zelto: the picture can not go on\n$");
+  EXPECT_FALSE(exists(picture()));  // aborted: no picture of its own is left
+  // With no screen open there is nothing to give back.
+  EXPECT_EXIT(end_run("nothing open"), testing::ExitedWithCode(1), "^zelto: nothing open\n$");
 }
 
 TEST_F(Graphics, PictureReplacesWhatTheFileHeld) {

@@ -14,7 +14,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "graphics.h"
 #include "signals.h"
 #include "terminal_fit.h"
 #include "terminal_form.h"
@@ -107,11 +106,11 @@ class TerminalDevice : public Device {
     }
   }
 
-  bool close(const Screen&) override {
+  std::optional<Reason> close(const Screen&) override {
     give_back();
     unguard_terminal();
     stop_resize_watch();
-    return true;
+    return std::nullopt;
   }
 
   void abort() noexcept override { give_back(); }
@@ -245,7 +244,7 @@ void give_back_at_exit() {
 
 }  // namespace
 
-std::unique_ptr<Device> start_terminal_device(const std::string&, const Screen&, int16_t& code) {
+std::unique_ptr<Device> start_terminal_device(const DeviceSetup&, int16_t& code, Reason&) {
   int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   termios saved;
   if (fd < 0 || tcgetattr(fd, &saved) != 0) {
