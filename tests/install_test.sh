@@ -44,11 +44,36 @@ grep -q 'The size of file to read is 100 X 100' "$tmp/dialogue.txt" ||
 [ "$(od -An -tx1 -N24 "$tmp/installed.png" | tr -d ' \n')" = \
   89504e470d0a1a0a0000000d4948445200000280000001e0 ] ||
   fail "the installed zelto wrote no 640 x 480 PNG file"
-# The installed program finds its device modules: asking for the terminal
-# where there is none fails only because there is no terminal.
-env -u DISPLAY -u WAYLAND_DISPLAY ZELTO_DEVICE=terminal setsid "$prefix/bin/zelto" \
-  "$tmp/ripple.dat" </dev/null >/dev/null 2>"$tmp/errors.txt" || true
+# Runs zelto $1 asking for the terminal where there is none, so that a
+# device module that loads fails only for want of a terminal, in silence.
+# Its standard error lands in $tmp/errors.txt.
+ask_terminal() {
+  env -u DISPLAY -u WAYLAND_DISPLAY ZELTO_DEVICE=terminal setsid "$1" \
+    "$tmp/ripple.dat" </dev/null >/dev/null 2>"$tmp/errors.txt" || true
+}
+
+# The installed program finds its device modules.
+ask_terminal "$prefix/bin/zelto"
 [ ! -s "$tmp/errors.txt" ] || { cat "$tmp/errors.txt" >&2; fail "the installed zelto can not load its devices"; }
+
+# A zelto that can not know where it is (/proc hidden, as some containers
+# have it) loads no module at all: least of all one found relative to where
+# the user stands, as a library planted there would be.
+modules=$(dirname "$(find "$prefix" -name zelto-terminal.so)")
+stand=$tmp/stand
+mkdir -p "$stand/bin" "$stand/${modules#"$prefix"/}"
+cp "$modules/zelto-terminal.so" "$stand/${modules#"$prefix"/}/"
+if unshare -m sh -c 'mount -t tmpfs none /proc' 2>/dev/null; then
+  (cd "$stand/bin" && env -u DISPLAY -u WAYLAND_DISPLAY ZELTO_DEVICE=terminal \
+    unshare -m sh -c 'mount -t tmpfs none /proc && exec setsid "$0" "$1"' \
+    "$prefix/bin/zelto" "$tmp/ripple.dat" </dev/null >/dev/null 2>"$tmp/errors.txt") || true
+  [ "$(cat "$tmp/errors.txt")" = \
+    "zelto: can not load the terminal device: the program's own location is unknown" ] ||
+    { cat "$tmp/errors.txt" >&2; fail "zelto without /proc did not refuse to look for its modules"; }
+else
+  echo "install_test: no private /proc can be mounted here; not checked without it"
+fi
+
 # The installed program draws what the built one draws.
 draw "$build/zelto" "$tmp/built.png"
 cmp -s "$tmp/installed.png" "$tmp/built.png" ||

@@ -4,19 +4,37 @@
 #include <unistd.h>
 
 std::optional<std::string> program_dir(const char* link) {
-  char path[4096];
-  ssize_t n = readlink(link, path, sizeof path - 1);
-  if (n <= 0)
-    return "";
-  std::string exe(path, static_cast<size_t>(n));
-  return exe.substr(0, exe.rfind('/') + 1);
+  // A read that fills all the room given may have been cut short, so the
+  // room grows until the link fits with some to spare.
+  std::string path(4096, '\0');
+  for (;;) {
+    ssize_t n = readlink(link, path.data(), path.size());
+    if (n <= 0)
+      return std::nullopt;
+    if (static_cast<size_t>(n) < path.size()) {
+      path.resize(static_cast<size_t>(n));
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  // Only an absolute location can say where the program's modules are;
+  // anything else would be read from where the user happens to stand.
+  if (path.front() != '/')
+    return std::nullopt;
+  return path.substr(0, path.rfind('/') + 1);
 }
 
 std::vector<std::string> module_paths(std::string_view name, const std::optional<std::string>& dir,
                                       std::string_view modules) {
   const std::string file = "zelto-" + std::string(name) + ".so";
-  const std::string at = dir.value_or("");
-  return {at + file, at + std::string(modules) + "/" + file};
+  std::vector<std::string> paths;
+  if (dir)
+    paths.push_back(*dir + file);
+  if (modules.starts_with('/'))
+    paths.push_back(std::string(modules) + "/" + file);
+  else if (dir)
+    paths.push_back(*dir + std::string(modules) + "/" + file);
+  return paths;
 }
 
 void* load_module(const std::vector<std::string>& paths, Reason& reason) {
@@ -35,10 +53,13 @@ std::unique_ptr<Device> start_module_device(const char* name, const DeviceSetup&
   const std::string entry = std::string("zelto_") + name + "_device";
   void* exported = dlsym(RTLD_DEFAULT, entry.c_str());
   if (!exported) {
+    const std::vector<std::string> paths =
+        module_paths(name, program_dir("/proc/self/exe"), ZELTO_MODULE_DIR);
     // Modules stay loaded to the end: their devices' code must outlive them.
-    void* module = load_module(module_paths(name, program_dir("/proc/self/exe"), ZELTO_MODULE_DIR),
-                               reason);
-    if (module && !(exported = dlsym(module, entry.c_str())))
+    void* module = nullptr;
+    if (paths.empty())
+      reason = "the program's own location is unknown";
+    else if ((module = load_module(paths, reason)) && !(exported = dlsym(module, entry.c_str())))
       reason = dlerror();
     if (!exported) {
       reason = std::string("can not load the ") + name + " device: " + reason;
