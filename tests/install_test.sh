@@ -74,6 +74,16 @@ else
   echo "install_test: no private /proc can be mounted here; not checked without it"
 fi
 
+# A module that is there and does not load is the one the reason names, not
+# the installed module directory where there is none.
+mkdir "$tmp/copy"
+cp "$prefix/bin/zelto" "$tmp/copy/"
+echo "not a shared object, but long enough to be read as one" >"$tmp/copy/zelto-terminal.so"
+ask_terminal "$tmp/copy/zelto"
+grep -q "^zelto: can not load the terminal device: $tmp/copy/zelto-terminal.so: " "$tmp/errors.txt" &&
+  ! grep -q "No such file" "$tmp/errors.txt" ||
+  { cat "$tmp/errors.txt" >&2; fail "a broken module beside zelto is not the one named"; }
+
 # The installed program draws what the built one draws.
 draw "$build/zelto" "$tmp/built.png"
 cmp -s "$tmp/installed.png" "$tmp/built.png" ||

@@ -38,13 +38,17 @@ std::vector<std::string> module_paths(std::string_view name, const std::optional
 }
 
 void* load_module(const std::vector<std::string>& paths, Reason& reason) {
-  Reason last;
+  // A file that is there and does not load says more than the files that
+  // are not there at all.
+  Reason last, of_one_there;
   for (const std::string& path : paths) {
     if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
       return module;
     last = dlerror();
+    if (of_one_there.empty() && access(path.c_str(), F_OK) == 0)
+      of_one_there = last;
   }
-  reason = last;
+  reason = of_one_there.empty() ? last : of_one_there;
   return nullptr;
 }
 

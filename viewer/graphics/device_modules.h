@@ -31,6 +31,7 @@ std::optional<std::string> program_dir(const char* link);
 std::vector<std::string> module_paths(std::string_view name, const std::optional<std::string>& dir,
                                       std::string_view modules);
 
-// Loads the first of `paths` that loads. Else nullptr, with the reason of
-// the failure that matters in `reason`.
+// Loads the first of `paths` that loads. Else nullptr, with the loader's
+// error for the first of them that is there in `reason`, or where none is,
+// its error for the last.
 void* load_module(const std::vector<std::string>& paths, Reason& reason);

@@ -59,4 +59,22 @@ TEST(ModulePaths, OnlyAbsolutePathsFromTheProgramsLocation) {
   }
 }
 
+TEST(LoadModule, TheReasonIsThatOfTheFileThatIsThere) {
+  TempDir dir;
+  const std::string broken = dir.write("zelto-window.so", "not a shared object, but long enough to be read");
+  const std::string missing = dir.file("lib/zelto/devices/zelto-window.so");
+  for (const std::vector<std::string>& paths :
+       {std::vector{broken, missing}, std::vector{missing, broken}}) {
+    Reason reason;
+    EXPECT_EQ(load_module(paths, reason), nullptr);
+    EXPECT_EQ(reason.find(broken + ": "), 0u) << reason;
+    EXPECT_EQ(reason.find("No such file"), std::string::npos) << reason;
+  }
+  // With none there, the last one tried says why.
+  Reason reason;
+  const std::string other = dir.file("bin/zelto-window.so");
+  EXPECT_EQ(load_module({other, missing}, reason), nullptr);
+  EXPECT_EQ(reason, missing + ": cannot open shared object file: No such file or directory");
+}
+
 }  // namespace
