@@ -84,6 +84,23 @@ grep -q "^zelto: can not load the terminal device: $tmp/copy/zelto-terminal.so: 
   ! grep -q "No such file" "$tmp/errors.txt" ||
   { cat "$tmp/errors.txt" >&2; fail "a broken module beside zelto is not the one named"; }
 
+# The build above has a relative library directory, installed under another
+# prefix than it was configured for. An absolute one is kept as it is,
+# whatever the prefix at the install.
+source=$(cd "$(dirname "$0")/.." && pwd)
+generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$build/CMakeCache.txt")
+absolute=$tmp/absolute
+cmake -S "$source" -B "$absolute/build" -G "$generator" -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_INSTALL_LIBDIR="$absolute/lib" >"$tmp/absolute.log" 2>&1 &&
+  cmake --build "$absolute/build" --target zelto riplo manpages >>"$tmp/absolute.log" 2>&1 &&
+  cmake --install "$absolute/build" --prefix "$absolute/prefix" >>"$tmp/absolute.log" 2>&1 ||
+  { cat "$tmp/absolute.log" >&2; fail "the build with an absolute library directory failed"; }
+[ -f "$absolute/lib/zelto/devices/zelto-terminal.so" ] ||
+  fail "the modules are not in the absolute library directory"
+ask_terminal "$absolute/prefix/bin/zelto"
+[ ! -s "$tmp/errors.txt" ] ||
+  { cat "$tmp/errors.txt" >&2; fail "zelto can not load its devices from an absolute library directory"; }
+
 # The installed program draws what the built one draws.
 draw "$build/zelto" "$tmp/built.png"
 cmp -s "$tmp/installed.png" "$tmp/built.png" ||
