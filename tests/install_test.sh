@@ -67,8 +67,10 @@ if unshare -m sh -c 'mount -t tmpfs none /proc' 2>/dev/null; then
   (cd "$stand/bin" && env -u DISPLAY -u WAYLAND_DISPLAY ZELTO_DEVICE=terminal \
     unshare -m sh -c 'mount -t tmpfs none /proc && exec setsid "$0" "$1"' \
     "$prefix/bin/zelto" "$tmp/ripple.dat" </dev/null >/dev/null 2>"$tmp/errors.txt") || true
-  [ "$(cat "$tmp/errors.txt")" = \
-    "zelto: can not load the terminal device: the program's own location is unknown" ] ||
+  # Matched as a line of its own: a sanitized build adds its own complaints
+  # about the missing /proc.
+  grep -qx "zelto: can not load the terminal device: the program's own location is unknown" \
+    "$tmp/errors.txt" ||
     { cat "$tmp/errors.txt" >&2; fail "zelto without /proc did not refuse to look for its modules"; }
 else
   echo "install_test: no private /proc can be mounted here; not checked without it"
