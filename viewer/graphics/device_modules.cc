@@ -55,6 +55,7 @@ void* load_module(const std::vector<std::string>& paths, Reason& reason) {
 std::unique_ptr<Device> start_module_device(const char* name, const DeviceSetup& setup,
                                             int16_t& code, Reason& reason) {
   const std::string entry = std::string("zelto_") + name + "_device";
+  // A program that links the device in exports its start itself.
   void* exported = dlsym(RTLD_DEFAULT, entry.c_str());
   if (!exported) {
     const std::vector<std::string> paths =
