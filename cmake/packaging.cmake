@@ -5,7 +5,7 @@ include(GNUInstallDirs)
 install(TARGETS zelto riplo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The device modules are zelto's own, loaded by path: not for the dynamic
 # linker's search (so no ldconfig), hence a directory below its standard ones.
-install(TARGETS zelto-window zelto-terminal LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/zelto/devices)
+install(TARGETS ${ZELTO_DEVICE_MODULES} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/zelto/devices)
 # A stripped install (cpack's, or --strip) also drops the compilers' version
 # notes in .comment from every ELF file installed so far, as Debian strips.
 install(CODE "

@@ -44,11 +44,65 @@ grep -q 'The size of file to read is 100 X 100' "$tmp/dialogue.txt" ||
 [ "$(od -An -tx1 -N24 "$tmp/installed.png" | tr -d ' \n')" = \
   89504e470d0a1a0a0000000d4948445200000280000001e0 ] ||
   fail "the installed zelto wrote no 640 x 480 PNG file"
-# The installed program finds its device modules: asking for the terminal
-# where there is none fails only because there is no terminal.
-env -u DISPLAY -u WAYLAND_DISPLAY ZELTO_DEVICE=terminal setsid "$prefix/bin/zelto" \
-  "$tmp/ripple.dat" </dev/null >/dev/null 2>"$tmp/errors.txt" || true
+# Runs zelto $1 asking for the terminal where there is none, so that a
+# device module that loads fails only for want of a terminal, in silence.
+# Its standard error lands in $tmp/errors.txt.
+ask_terminal() {
+  env -u DISPLAY -u WAYLAND_DISPLAY ZELTO_DEVICE=terminal setsid "$1" \
+    "$tmp/ripple.dat" </dev/null >/dev/null 2>"$tmp/errors.txt" || true
+}
+
+# The installed program finds its device modules.
+ask_terminal "$prefix/bin/zelto"
 [ ! -s "$tmp/errors.txt" ] || { cat "$tmp/errors.txt" >&2; fail "the installed zelto can not load its devices"; }
+
+# A zelto that can not know where it is (/proc hidden, as some containers
+# have it) loads no module at all: least of all one found relative to where
+# the user stands, as a library planted there would be.
+modules=$(dirname "$(find "$prefix" -name zelto-terminal.so)")
+stand=$tmp/stand
+mkdir -p "$stand/bin" "$stand/${modules#"$prefix"/}"
+cp "$modules/zelto-terminal.so" "$stand/${modules#"$prefix"/}/"
+if unshare -m sh -c 'mount -t tmpfs none /proc' 2>/dev/null; then
+  (cd "$stand/bin" && env -u DISPLAY -u WAYLAND_DISPLAY ZELTO_DEVICE=terminal \
+    unshare -m sh -c 'mount -t tmpfs none /proc && exec setsid "$0" "$1"' \
+    "$prefix/bin/zelto" "$tmp/ripple.dat" </dev/null >/dev/null 2>"$tmp/errors.txt") || true
+  # Matched as a line of its own: a sanitized build adds its own complaints
+  # about the missing /proc.
+  grep -qx "zelto: can not load the terminal device: the program's own location is unknown" \
+    "$tmp/errors.txt" ||
+    { cat "$tmp/errors.txt" >&2; fail "zelto without /proc did not refuse to look for its modules"; }
+else
+  echo "install_test: no private /proc can be mounted here; not checked without it"
+fi
+
+# A module that is there and does not load is the one the reason names, not
+# the installed module directory where there is none.
+mkdir "$tmp/copy"
+cp "$prefix/bin/zelto" "$tmp/copy/"
+echo "not a shared object, but long enough to be read as one" >"$tmp/copy/zelto-terminal.so"
+ask_terminal "$tmp/copy/zelto"
+grep -q "^zelto: can not load the terminal device: $tmp/copy/zelto-terminal.so: " "$tmp/errors.txt" &&
+  ! grep -q "No such file" "$tmp/errors.txt" ||
+  { cat "$tmp/errors.txt" >&2; fail "a broken module beside zelto is not the one named"; }
+
+# The build above has a relative library directory, installed under another
+# prefix than it was configured for. An absolute one is kept as it is,
+# whatever the prefix at the install.
+source=$(cd "$(dirname "$0")/.." && pwd)
+generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$build/CMakeCache.txt")
+absolute=$tmp/absolute
+cmake -S "$source" -B "$absolute/build" -G "$generator" -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_INSTALL_LIBDIR="$absolute/lib" >"$tmp/absolute.log" 2>&1 &&
+  cmake --build "$absolute/build" --target zelto riplo manpages changelog >>"$tmp/absolute.log" 2>&1 &&
+  cmake --install "$absolute/build" --prefix "$absolute/prefix" >>"$tmp/absolute.log" 2>&1 ||
+  { cat "$tmp/absolute.log" >&2; fail "the build with an absolute library directory failed"; }
+[ -f "$absolute/lib/zelto/devices/zelto-terminal.so" ] ||
+  fail "the modules are not in the absolute library directory"
+ask_terminal "$absolute/prefix/bin/zelto"
+[ ! -s "$tmp/errors.txt" ] ||
+  { cat "$tmp/errors.txt" >&2; fail "zelto can not load its devices from an absolute library directory"; }
+
 # The installed program draws what the built one draws.
 draw "$build/zelto" "$tmp/built.png"
 cmp -s "$tmp/installed.png" "$tmp/built.png" ||

@@ -1,47 +1,76 @@
 #include "device_modules.h"
 
-#include <cstdio>
 #include <dlfcn.h>
-#include <string>
 #include <unistd.h>
 
-#include "graphics.h"
-
-namespace {
-
-// The directory of the running program, with its slash.
-std::string program_dir() {
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0)
-    return "";
-  std::string exe(path, static_cast<size_t>(n));
-  return exe.substr(0, exe.rfind('/') + 1);
+std::optional<std::string> program_dir(const char* link) {
+  // A read that fills all the room given may have been cut short, so the
+  // room grows until the link fits with some to spare.
+  std::string path(4096, '\0');
+  for (;;) {
+    ssize_t n = readlink(link, path.data(), path.size());
+    if (n <= 0)
+      return std::nullopt;
+    if (static_cast<size_t>(n) < path.size()) {
+      path.resize(static_cast<size_t>(n));
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  // Only an absolute location can say where the program's modules are;
+  // anything else would be read from where the user happens to stand.
+  if (path.front() != '/')
+    return std::nullopt;
+  return path.substr(0, path.rfind('/') + 1);
 }
 
-}  // namespace
+std::vector<std::string> module_paths(std::string_view name, const std::optional<std::string>& dir,
+                                      std::string_view modules) {
+  const std::string file = "zelto-" + std::string(name) + ".so";
+  std::vector<std::string> paths;
+  if (dir)
+    paths.push_back(*dir + file);
+  if (modules.starts_with('/'))
+    paths.push_back(std::string(modules) + "/" + file);
+  else if (dir)
+    paths.push_back(*dir + std::string(modules) + "/" + file);
+  return paths;
+}
 
-std::unique_ptr<Device> start_module_device(const char* name, DeviceStart (*linked)(),
-                                            const std::string& argument, const Screen& screen,
-                                            int16_t& code) {
-  if (linked)
-    return linked()(argument, screen, code);
-  const std::string file = std::string("zelto-") + name + ".so";
-  const std::string dir = program_dir();
-  // Modules stay loaded to the end: their devices' code must outlive them.
-  void* module = nullptr;
-  for (const std::string& path : {dir + file, dir + ZELTO_MODULE_DIR + "/" + file}) {
-    module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module)
-      break;
+void* load_module(const std::vector<std::string>& paths, Reason& reason) {
+  // A file that is there and does not load says more than the files that
+  // are not there at all.
+  Reason last, of_one_there;
+  for (const std::string& path : paths) {
+    if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+      return module;
+    last = dlerror();
+    if (of_one_there.empty() && access(path.c_str(), F_OK) == 0)
+      of_one_there = last;
   }
+  reason = of_one_there.empty() ? last : of_one_there;
+  return nullptr;
+}
+
+std::unique_ptr<Device> start_module_device(const char* name, const DeviceSetup& setup,
+                                            int16_t& code, Reason& reason) {
   const std::string entry = std::string("zelto_") + name + "_device";
-  auto get_start = module ? reinterpret_cast<DeviceStart (*)()>(dlsym(module, entry.c_str()))
-                          : nullptr;
-  if (!get_start) {
-    std::fprintf(stderr, "zelto: can not load the %s device: %s\n", name, dlerror());
-    code = kGrNotDetected;
-    return nullptr;
+  // A program that links the device in exports its start itself.
+  void* exported = dlsym(RTLD_DEFAULT, entry.c_str());
+  if (!exported) {
+    const std::vector<std::string> paths =
+        module_paths(name, program_dir("/proc/self/exe"), ZELTO_MODULE_DIR);
+    // Modules stay loaded to the end: their devices' code must outlive them.
+    void* module = nullptr;
+    if (paths.empty())
+      reason = "the program's own location is unknown";
+    else if ((module = load_module(paths, reason)) && !(exported = dlsym(module, entry.c_str())))
+      reason = dlerror();
+    if (!exported) {
+      reason = std::string("can not load the ") + name + " device: " + reason;
+      code = kGrNotDetected;
+      return nullptr;
+    }
   }
-  return get_start()(argument, screen, code);
+  return reinterpret_cast<DeviceStart (*)()>(exported)()(setup, code, reason);
 }

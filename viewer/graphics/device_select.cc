@@ -7,7 +7,6 @@
 #include <string_view>
 #include <unistd.h>
 
-#include "graphics.h"
 #include "terminal_hold.h"
 
 namespace {
@@ -34,26 +33,45 @@ std::optional<int> side(std::string_view digits, int least) {
   return static_cast<int>(value);
 }
 
+// The device that `name` (all of ZELTO_DEVICE) names, with its argument.
+std::optional<DeviceTry> named_device(std::string_view name, std::span<const DeviceEntry> devices) {
+  for (const DeviceEntry& entry : devices) {
+    std::string_view own = entry.name;
+    if (!entry.takes_path && name == own)
+      return DeviceTry{std::string(own), ""};
+    if (entry.takes_path && name.size() > own.size() + 1 && name.starts_with(own) &&
+        name[own.size()] == ':')
+      return DeviceTry{std::string(own), std::string(name.substr(own.size() + 1))};
+  }
+  return std::nullopt;
+}
+
+bool detected(Detect detect, const Surroundings& around) {
+  switch (detect) {
+    case Detect::kWhereDisplay: return around.display;
+    case Detect::kWhereTerminal: return around.terminal;
+    case Detect::kNever: return false;
+  }
+  return false;
+}
+
 }  // namespace
 
-DeviceChoice choose_device(const char* device, const char* size, const Surroundings& around) {
+DeviceChoice choose_device(const char* device, const char* size, const Surroundings& around,
+                           std::span<const DeviceEntry> devices) {
   DeviceChoice choice;
   if (set(device)) {
-    std::string_view name = device;
-    choice.name = name;
-    if (name == "window" || name == "terminal") {
-      choice.tries.push_back({std::string(name), ""});
-    } else if (name.starts_with("png:") && name.size() > 4) {
-      choice.tries.push_back({"png", std::string(name.substr(4))});
-    } else {
+    choice.name = device;
+    std::optional<DeviceTry> named = named_device(choice.name, devices);
+    if (!named) {
       choice.code = kGrDeviceNotFound;
       return choice;
     }
+    choice.tries.push_back(*named);
   } else {
-    if (around.display)
-      choice.tries.push_back({"window", ""});
-    if (around.terminal)
-      choice.tries.push_back({"terminal", ""});
+    for (const DeviceEntry& entry : devices)
+      if (detected(entry.detect, around))
+        choice.tries.push_back({entry.name, ""});
   }
 
   if (set(size)) {

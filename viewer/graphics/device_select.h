@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "device.h"
+
 // What detection can find around the program.
 struct Surroundings {
   bool display = false;   // a display server is named (DISPLAY or WAYLAND_DISPLAY)
@@ -13,7 +15,8 @@ struct Surroundings {
 };
 
 // One device to try: its name in the device table and the argument after
-// the colon ("png:PATH" gives "png" and PATH; the others have none).
+// the colon ("png:PATH" gives "png" and PATH; a device without a path has
+// none).
 struct DeviceTry {
   std::string device;
   std::string argument;
@@ -28,12 +31,14 @@ struct DeviceChoice {
   int height = 480;
 };
 
-// ZELTO_DEVICE names the device ("window", "terminal" or "png:PATH"); unset
-// (nullptr) or empty asks for detection: the window where a display is named,
-// then the terminal where there is one. ZELTO_SIZE is "WxH" in decimal digits,
-// each side in range; unset or empty keeps 640 x 480. An unknown device name
-// gives -3, then a bad size -10, then detection that finds nothing -2.
-DeviceChoice choose_device(const char* device, const char* size, const Surroundings& around);
+// ZELTO_DEVICE names one of `devices`: NAME, or NAME:PATH for one that
+// takes a path. Unset (nullptr) or empty asks for detection: the devices that
+// the surroundings offer, in the order of `devices`. ZELTO_SIZE is "WxH" in
+// decimal digits, each side in range; unset or empty keeps 640 x 480. An
+// unknown device name gives -3, then a bad size -10, then detection that
+// finds nothing -2.
+DeviceChoice choose_device(const char* device, const char* size, const Surroundings& around,
+                           std::span<const DeviceEntry> devices = device_table());
 
 // What detection can find: from DISPLAY, WAYLAND_DISPLAY and TERM, and
 // whether the program has a controlling terminal.

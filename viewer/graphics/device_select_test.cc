@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics.h"
+#include "graph_codes.h"
 
 namespace {
 
@@ -74,6 +74,44 @@ TEST(ChooseDevice, DevicesAndSizes) {
     EXPECT_EQ(choice.tries, c.tries);
     EXPECT_EQ(choice.width, c.width);
     EXPECT_EQ(choice.height, c.height);
+  }
+}
+
+// What the table says is all that choosing needs: which names take a path,
+// and where and in what order detection tries each device.
+TEST(ChooseDevice, TheTableSaysWhatANameTakesAndTheDetectionOrder) {
+  const DeviceEntry devices[] = {
+      {.name = "svg", .driver = 4, .takes_path = true},
+      {.name = "terminal", .driver = 2, .detect = Detect::kWhereTerminal},
+      {.name = "window", .driver = 1, .detect = Detect::kWhereDisplay},
+      {.name = "svgz", .driver = 5, .takes_path = true},
+  };
+  struct Case {
+    const char* device;
+    Surroundings around;
+    int16_t code;
+    std::vector<DeviceTry> tries;
+  };
+  const Case cases[] = {
+      {"svg:a.svg", kNothing, 0, {{"svg", "a.svg"}}},
+      {"svg::", kNothing, 0, {{"svg", ":"}}},
+      {"svgz:b", kNothing, 0, {{"svgz", "b"}}},  // not taken for svg with "z:b"
+      {"svg:", kBoth, kGrDeviceNotFound, {}},
+      {"svg", kBoth, kGrDeviceNotFound, {}},
+      {"svgpath", kBoth, kGrDeviceNotFound, {}},
+      {"terminal:x", kBoth, kGrDeviceNotFound, {}},
+      {"png:p.png", kBoth, kGrDeviceNotFound, {}},  // not in this table
+      {"window", kNothing, 0, {kWindow}},
+      // Detection in the table's order, a path device never.
+      {nullptr, kBoth, 0, {kTerm, kWindow}},
+      {nullptr, kDisplay, 0, {kWindow}},
+      {nullptr, kNothing, kGrNotDetected, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device ? c.device : "(unset)");
+    DeviceChoice choice = choose_device(c.device, nullptr, c.around, devices);
+    EXPECT_EQ(choice.code, c.code);
+    EXPECT_EQ(choice.tries, c.tries);
   }
 }
 

@@ -1,5 +1,8 @@
-// The devices of this program. A new device is a file of its own (or a
-// module, for one that needs large libraries) and one line here.
+// The devices of this program: the one list that detection, ZELTO_DEVICE
+// and initgraph read. A new device is a line here and files of its own:
+// NAME_device.{h,cc} with its start; for one that lives in a module, its
+// start exported from NAME_module.cc and its name in the list of device
+// modules in CMakeLists.txt instead.
 #include "device.h"
 
 #include "device_modules.h"
@@ -7,20 +10,10 @@
 
 namespace {
 
-std::unique_ptr<Device> start_window(const std::string& argument, const Screen& screen,
-                                     int16_t& code) {
-  return start_module_device("window", zelto_window_device, argument, screen, code);
-}
-
-std::unique_ptr<Device> start_terminal(const std::string& argument, const Screen& screen,
-                                       int16_t& code) {
-  return start_module_device("terminal", zelto_terminal_device, argument, screen, code);
-}
-
 const DeviceEntry kDevices[] = {
-    {"window", 1, start_window},
-    {"terminal", 2, start_terminal},
-    {"png", 3, start_png_device},
+    {.name = "window", .driver = 1, .detect = Detect::kWhereDisplay, .start = kInItsModule},
+    {.name = "terminal", .driver = 2, .detect = Detect::kWhereTerminal, .start = kInItsModule},
+    {.name = "png", .driver = 3, .takes_path = true, .start = start_png_device},
 };
 
 }  // namespace
@@ -32,4 +25,11 @@ const DeviceEntry* find_device(std::string_view name) {
     if (name == entry.name)
       return &entry;
   return nullptr;
+}
+
+std::unique_ptr<Device> start_device(const DeviceEntry& entry, const DeviceSetup& setup,
+                                     int16_t& code, Reason& reason) {
+  if (entry.start != kInItsModule)
+    return entry.start(setup, code, reason);
+  return start_module_device(entry.name, setup, code, reason);
 }

@@ -1,6 +1,6 @@
 #include "error_text.h"
 
-#include "graphics.h"
+#include "graph_codes.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics.h"
+#include "graph_codes.h"
 
 namespace {
 

@@ -4,11 +4,14 @@
 #include "graphics.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "device.h"
 #include "device_select.h"
@@ -21,6 +24,8 @@
 namespace {
 
 constexpr int16_t kMaxColour = 15;
+// Linux's limit on one string of the environment, its NUL included.
+constexpr size_t kLongestEnvironmentString = 131072;
 
 struct Graphics {
   std::unique_ptr<Screen> screen;  // open while there is one
@@ -50,15 +55,19 @@ void fail(int16_t* graphdriver, int16_t code) {
     *graphdriver = code;
 }
 
+// Every line that the library writes on standard error.
+void say(std::string_view reason) {
+  std::fprintf(stderr, "zelto: %.*s\n", static_cast<int>(reason.size()), reason.data());
+}
+
 }  // namespace
 
 const Screen* graph_screen() { return g.screen.get(); }
 
 void graph_set_title(const char* title) { g.title = title ? title : ""; }
-const char* graph_title() { return g.title.c_str(); }
 
 // Every driver number asks for detection, so ZELTO_DEVICE alone chooses the
-// device; the directory is not used, the devices being compiled in.
+// device; the directory is not used, there being no driver files.
 void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
   if (g.screen) {
     // Opening again closes the open screen first, as closegraph would; a
@@ -88,9 +97,13 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
   for (const DeviceTry& attempt : choice.tries) {
     const DeviceEntry* entry = find_device(attempt.device);
     code = kGrNotDetected;  // unless the device gives a code of its own
-    std::unique_ptr<Device> device;
-    if (entry && entry->start)  // one this program is built without can not start
-      device = entry->start(attempt.argument, *screen, code);
+    if (!entry)
+      continue;
+    Reason reason;
+    std::unique_ptr<Device> device =
+        start_device(*entry, {attempt.argument, *screen, g.title}, code, reason);
+    if (!reason.empty())
+      say(reason);
     if (!device)
       continue;
 
@@ -122,10 +135,18 @@ int16_t graphresult() {
 }
 
 const char* grapherrormsg(int16_t errorcode) {
+  // One buffer that every call fills again, as the old interface has it: a
+  // pointer kept from an earlier call reads the latest text, and is never
+  // left pointing at memory given back. It holds the longest device name
+  // the environment can carry (an environment string is at most 128 KiB);
+  // only a longer one set by the program itself is cut.
+  static char text[kLongestEnvironmentString + 64];
   // There are no font files, so the font texts name none.
-  static std::string text;
-  text = error_text(errorcode, g.device_name, "");
-  return text.c_str();
+  const std::string full = error_text(errorcode, g.device_name, "");
+  const size_t length = std::min(full.size(), sizeof text - 1);
+  std::memcpy(text, full.data(), length);
+  text[length] = '\0';
+  return text;
 }
 
 void clearviewport() {
@@ -137,7 +158,8 @@ void clearviewport() {
     auto row = screen.pixels.begin() + static_cast<ptrdiff_t>(y) * screen.width;
     std::fill(row + v.left, row + v.right + 1, g.back_colour);
   }
-  g.device->changed(screen);
+  if (std::optional<Reason> why = g.device->changed(screen))
+    end_run(*why);
 }
 
 // Without a screen there is no mode: 0, with -1 recorded.
@@ -161,7 +183,8 @@ void fillpoly(size_t numpoints, const int16_t* polypoints) {
     return;
   g.fill.back_colour = g.back_colour;
   fill_polygon(*g.screen, g.viewport, numpoints, polypoints, g.fill, g.colour);
-  g.device->changed(*g.screen);
+  if (std::optional<Reason> why = g.device->changed(*g.screen))
+    end_run(*why);
 }
 
 void closegraph() {
@@ -169,12 +192,14 @@ void closegraph() {
     return;
   // Still guarded while the device delivers, so that a signal meanwhile
   // aborts it rather than leave a partial picture.
-  bool delivered = g.device->close(*g.screen);
+  std::optional<Reason> undelivered = g.device->close(*g.screen);
   unguard_device();
   g.device.reset();
   g.screen.reset();
-  if (!delivered)
+  if (undelivered) {
+    say(*undelivered);
     g.code = kGrIoError;
+  }
 }
 
 int graph_getkey() {
@@ -190,4 +215,12 @@ void graph_abort() {
   unguard_device();
   g.device.reset();
   g.screen.reset();
+}
+
+void end_run(std::string_view reason) {
+  // Out of the signals' reach before anything is destroyed, here or by the
+  // exit, so that a signal meanwhile finds nothing to call into.
+  graph_abort();
+  say(reason);
+  std::exit(1);
 }

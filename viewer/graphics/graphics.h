@@ -5,33 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// Codes that graphresult() reports; grapherrormsg() names each.
-enum : int16_t {
-  kGrOk = 0,
-  kGrNotInstalled = -1,
-  kGrNotDetected = -2,
-  kGrDeviceNotFound = -3,
-  kGrInvalidDevice = -4,
-  kGrNoLoadMemory = -5,
-  kGrNoScanMemory = -6,
-  kGrNoFloodMemory = -7,
-  kGrFontNotFound = -8,
-  kGrNoFontMemory = -9,
-  kGrInvalidMode = -10,
-  kGrError = -11,
-  kGrIoError = -12,
-  kGrInvalidFont = -13,
-  kGrInvalidFontNumber = -14,
-  kGrInvalidPrinterInit = -16,
-  kGrPrinterNotLinked = -17,
-  kGrInvalidVersion = -18,
-};
-
-// The largest screen a device opens is this many pixels each way.
-constexpr int kLargestScreenSide = 8192;
+#include "graph_codes.h"
 
 // Driver 0 asks for detection. The directory is accepted and not used:
-// the devices are compiled in. Any other driver number asks for detection
+// there are no driver files, the devices being the program's own (some of
+// them in modules of its own). Any other driver number asks for detection
 // too, so ZELTO_DEVICE alone names the device. Called while a screen is open,
 // it closes that one first, as closegraph does; a picture that can not be
 // delivered then ends the call with closegraph's code.
@@ -56,9 +34,9 @@ void closegraph();
 int graph_getkey();
 
 // The title of a screen shown in a window of its own, such as "zelto -
-// ripple.dat"; "zelto" until set. Set it before initgraph.
+// ripple.dat"; "zelto" until set. Set it before initgraph, which hands it to
+// the device.
 void graph_set_title(const char* title);
-const char* graph_title();
 
 // Closes the graphics screen without the device's output (no file is written,
 // the terminal is given back): for a failure that ends the process while the

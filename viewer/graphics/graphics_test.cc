@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "device.h"
 #include "png_file.h"
 #include "screen.h"
 #include "subprocess.h"
@@ -116,6 +117,26 @@ TEST_F(Graphics, GraphresultGivesTheCodeOnceThenResets) {
   EXPECT_EQ(graphresult(), kGrError);
   EXPECT_EQ(graphresult(), kGrOk);
   EXPECT_STREQ(grapherrormsg(kGrError), "Graphics error");
+}
+
+// As in the old interface, every text comes in the one buffer that each
+// call reuses: a pointer kept from an earlier call reads the latest text,
+// never memory given back.
+TEST_F(Graphics, ErrorTextsComeInOneBufferThatEveryCallReuses) {
+  const char* first = grapherrormsg(kGrNotDetected);
+  EXPECT_STREQ(first, "Graphics hardware not detected");
+  // The longest name the environment can hand a program: an environment
+  // string of 128 KiB, "ZELTO_DEVICE=" and the ending NUL included.
+  for (size_t length : {size_t{300}, size_t{131072 - 14}}) {
+    const std::string name(length, 'x');
+    use(name);
+    open_fails(kGrDeviceNotFound);
+    const char* later = grapherrormsg(kGrDeviceNotFound);
+    ASSERT_EQ(later, first) << length;
+    EXPECT_EQ(std::string(first), "Device driver file not found (" + name + ")") << length;
+  }
+  EXPECT_EQ(grapherrormsg(kGrOk), first);
+  EXPECT_STREQ(first, "No error");
 }
 
 TEST_F(Graphics, OperationsWithoutAScreenRecordNotInstalled) {
@@ -295,6 +316,21 @@ TEST_F(Graphics, AbortLeavesNoPictureOfItsOwn) {
   open();
   graph_abort();
   EXPECT_EQ(dir.read("old.png"), "old");
+}
+
+// The way out that a device takes when the picture can not go on: the
+// display given back without output, then the reason, then status 1.
+TEST_F(Graphics, EndRunGivesTheDisplayBackAndEndsWithTheReason) {
+  EXPECT_EXIT(
+      {
+        open();
+        fillpoly(4, kRectangle);
+        end_run("the picture can not go on");
+      },
+      testing::ExitedWithCode(1), "^zelto: the picture can not go on\n$");
+  EXPECT_FALSE(exists(picture()));  // aborted: no picture of its own is left
+  // With no screen open there is nothing to give back.
+  EXPECT_EXIT(end_run("nothing open"), testing::ExitedWithCode(1), "^zelto: nothing open\n$");
 }
 
 TEST_F(Graphics, PictureReplacesWhatTheFileHeld) {

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "graphics.h"
 #include "png_file.h"
 
 namespace {
@@ -24,7 +23,7 @@ class PngDevice : public Device {
   // There is no one to press a key.
   int wait_key(const Screen&) override { return -1; }
 
-  bool close(const Screen& screen) override {
+  std::optional<Reason> close(const Screen& screen) override {
     std::string reason;
     bool ok = write_png(fd_, screen, reason);
     if (regular_) {
@@ -48,10 +47,10 @@ class PngDevice : public Device {
       reason = std::strerror(errno);
     }
     if (!ok) {
-      std::fprintf(stderr, "zelto: can not write %s: %s\n", path_.c_str(), reason.c_str());
       remove_ours();
+      return "can not write " + path_ + ": " + reason;
     }
-    return ok;
+    return std::nullopt;
   }
 
   // An aborted run leaves no empty or partial picture behind: a file of its
@@ -80,7 +79,9 @@ class PngDevice : public Device {
 
 }  // namespace
 
-std::unique_ptr<Device> start_png_device(const std::string& path, const Screen&, int16_t& code) {
+std::unique_ptr<Device> start_png_device(const DeviceSetup& setup, int16_t& code,
+                                         Reason& reason) {
+  const std::string& path = setup.argument;
   // Created exclusively first, to know whether the file is this run's own.
   // An existing file is opened as it is, not truncated: the picture is
   // written over it at the close, which then cuts it to the picture's
@@ -93,7 +94,7 @@ std::unique_ptr<Device> start_png_device(const std::string& path, const Screen&,
     fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   }
   if (fd < 0) {
-    std::fprintf(stderr, "zelto: can not create %s: %s\n", path.c_str(), std::strerror(errno));
+    reason = "can not create " + path + ": " + std::strerror(errno);
     code = kGrIoError;
     return nullptr;
   }

@@ -4,7 +4,7 @@
 
 #include "device.h"
 
-// Creates (or truncates) PATH at once, so that a path that can not be
-// written fails initgraph with -12 after a line on standard error.
-std::unique_ptr<Device> start_png_device(const std::string& path, const Screen& screen,
-                                         int16_t& code);
+// Creates (or truncates) PATH, the setup's argument, at once, so that a path
+// that can not be written fails initgraph with -12 and the reason.
+std::unique_ptr<Device> start_png_device(const DeviceSetup& setup, int16_t& code,
+                                         Reason& reason);

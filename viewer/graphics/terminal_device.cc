@@ -10,7 +10,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "graphics.h"
 #include "terminal_fit.h"
 #include "terminal_form.h"
 #include "terminal_hold.h"
@@ -95,10 +94,10 @@ class TerminalDevice : public Device {
     }
   }
 
-  bool close(const Screen&) override {
+  std::optional<Reason> close(const Screen&) override {
     hold_.give_back();
     stop_resize_watch();
-    return true;
+    return std::nullopt;
   }
 
   void abort() noexcept override { hold_.restore(); }
@@ -209,7 +208,7 @@ class TerminalDevice : public Device {
 
 }  // namespace
 
-std::unique_ptr<Device> start_terminal_device(const std::string&, const Screen&, int16_t& code) {
+std::unique_ptr<Device> start_terminal_device(const DeviceSetup&, int16_t& code, Reason&) {
   int fd = open_controlling_tty();
   if (fd < 0) {
     code = kGrNotDetected;

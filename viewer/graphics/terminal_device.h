@@ -9,5 +9,5 @@
 // Opens /dev/tty, saves its settings, switches to the alternate screen with
 // the cursor hidden and takes the keys one at a time without echo or signal
 // keys. Without a controlling terminal: nullptr with -2.
-std::unique_ptr<Device> start_terminal_device(const std::string& argument, const Screen& screen,
-                                              int16_t& code);
+std::unique_ptr<Device> start_terminal_device(const DeviceSetup& setup, int16_t& code,
+                                              Reason& reason);

@@ -2,7 +2,6 @@
 
 #include <SDL2/SDL.h>
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
@@ -10,7 +9,6 @@
 #include <vector>
 
 #include "grab_file.h"
-#include "graphics.h"
 #include "terminal_hold.h"
 #include "tty_watch.h"
 #include "window_fit.h"
@@ -47,17 +45,15 @@ class WindowDevice : public Device {
   }
   ~WindowDevice() override { shut_down(); }
 
-  void changed(const Screen& screen) override {
+  std::optional<Reason> changed(const Screen& screen) override {
     if (!window_)
-      return;
-    if (take_closing()) {
-      shut_down();
-      std::fprintf(stderr, "zelto: the window was closed before the picture was complete\n");
-      std::exit(1);
-    }
+      return std::nullopt;
+    if (take_closing())
+      return "the window was closed before the picture was complete";
     Uint64 now = SDL_GetTicks64();
     if (now - shown_at_ >= kDrawingFrameMs)
       present(screen);
+    return std::nullopt;
   }
 
   int wait_key(const Screen& screen) override {
@@ -100,9 +96,9 @@ class WindowDevice : public Device {
     return key;
   }
 
-  bool close(const Screen&) override {
+  std::optional<Reason> close(const Screen&) override {
     shut_down();
-    return true;
+    return std::nullopt;
   }
 
   // The terminal is put back by the signal guard, which holds its settings
@@ -227,8 +223,8 @@ class WindowDevice : public Device {
 
 }  // namespace
 
-std::unique_ptr<Device> start_window_device(const std::string&, const Screen& screen,
-                                            int16_t& code) {
+std::unique_ptr<Device> start_window_device(const DeviceSetup& setup, int16_t& code, Reason&) {
+  const Screen& screen = setup.screen;
   code = kGrNotDetected;
   std::optional<std::string> drivers = video_drivers();
   if (!drivers)
@@ -259,8 +255,7 @@ std::unique_ptr<Device> start_window_device(const std::string&, const Screen& sc
   // that the desktop can hold, its edges cut.
   int w = std::min(screen.width * scale, std::max(desk.w, 1));
   int h = std::min(screen.height * scale, std::max(desk.h, 1));
-  const char* title = graph_title();
-  SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+  SDL_Window* window = SDL_CreateWindow(setup.title.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                                         SDL_WINDOWPOS_CENTERED_DISPLAY(0), w, h,
                                         SDL_WINDOW_RESIZABLE);
   if (!window) {
@@ -269,5 +264,5 @@ std::unique_ptr<Device> start_window_device(const std::string&, const Screen& sc
     return nullptr;
   }
   SDL_StopTextInput();  // keys, not text: no input method
-  return std::make_unique<WindowDevice>(window, title);
+  return std::make_unique<WindowDevice>(window, setup.title);
 }

@@ -3,6 +3,8 @@
 #include "window_device.h"
 
 #include <SDL2/SDL.h>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -12,6 +14,21 @@
 namespace {
 
 const int16_t kTriangle[] = {10, 10, 100, 10, 50, 80};
+
+// The signal guard's handler while the screen is open.
+void (*g_guard)(int) = nullptr;
+
+// Run at exit before the program's static objects, the open device among
+// them, are destroyed: a handler still in place then would call into the
+// device after that.
+void check_unguarded_at_exit() {
+  struct sigaction now {};
+  sigaction(SIGTERM, nullptr, &now);
+  if (now.sa_handler == g_guard) {
+    std::fputs("the device is still in the signals' reach at exit\n", stderr);
+    std::_Exit(2);
+  }
+}
 
 class WindowOnDummy : public ::testing::Test {
  protected:
@@ -67,6 +84,24 @@ TEST_F(WindowOnDummy, ClosedWhileDrawingEndsTheProgram) {
         std::exit(0);  // not reached
       },
       testing::ExitedWithCode(1), "the window was closed before the picture was complete");
+}
+
+// The run that the window ends is over before the exit destroys anything:
+// a signal arriving meanwhile must find no device to call into.
+TEST_F(WindowOnDummy, ClosedWhileDrawingTakesTheDeviceOutOfTheSignalsReachFirst) {
+  EXPECT_EXIT(
+      {
+        struct sigaction guarded {};
+        sigaction(SIGTERM, nullptr, &guarded);
+        g_guard = guarded.sa_handler;
+        std::atexit(check_unguarded_at_exit);
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+        fillpoly(3, kTriangle);
+        std::exit(0);  // not reached
+      },
+      testing::ExitedWithCode(1), "^zelto: the window was closed before the picture was complete\n$");
 }
 
 }  // namespace

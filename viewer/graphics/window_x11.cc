@@ -2,8 +2,8 @@
 
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
-#include <cstdio>
-#include <cstdlib>
+
+#include "end_run.h"
 
 namespace {
 
@@ -14,11 +14,11 @@ XErrorHandler g_errors_before = nullptr;
 XIOErrorHandler g_io_errors_before = nullptr;
 
 // There is no window to wait on any more, and nothing can be shown: the
-// process ends, and what it gives back at exit makes no more X calls.
+// run ends (Xlib would end it anyway once this returns), and what the
+// window device gives back on its way out makes no more X calls.
 int connection_lost(Display*) {
   g_lost = true;
-  std::fprintf(stderr, "zelto: the connection to the display server was lost\n");
-  std::exit(1);
+  end_run("the connection to the display server was lost");
 }
 
 // A destroyed window draws errors as it is drawn to, sent to and given

@@ -11,7 +11,7 @@
 // its errors on to them until the very end. Errors about the watched window
 // are ignored: they come only once it is destroyed, by someone else or by
 // SDL with a message to it still on the way. A lost connection ends the
-// process with status 1 after a line on standard error.
+// run (end_run) with its reason.
 void x11_guard();
 
 // Watches `window` if it is on X11, from now on with the raw X events as
