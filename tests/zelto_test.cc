@@ -6,8 +6,9 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
+#include <unistd.h>
 
-#include "graphics/png_file.h"
+#include "graphics/png_read.h"
 #include "subprocess.h"
 
 namespace {
@@ -271,6 +272,21 @@ TEST_F(Zelto, RippleAtScaleOneLandsWhereTheLayoutPutsIt) {
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 79; ++x)
       ASSERT_EQ(screen->at(x, y), 0) << x << "," << y;
+}
+
+// read_png is for the tests alone: the program carries none of it, while it
+// exports the library's functions for its device modules.
+TEST(Program, CarriesNoTestCode) {
+  char magic[4] = {};
+  std::ifstream(kZelto, std::ios::binary).read(magic, sizeof magic);
+  if (std::string(magic, sizeof magic) != "\x7f" "ELF")
+    GTEST_SKIP() << kZelto << " runs the program through a wrapper";
+  if (access("/usr/bin/nm", X_OK) != 0)
+    GTEST_SKIP() << "no nm to list the program's symbols";
+  RunResult r = run({"/usr/bin/nm", "--dynamic", "--defined-only", "--demangle", kZelto}, {}, "");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(" write_png("), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(" read_png("), std::string::npos);
 }
 
 }  // namespace

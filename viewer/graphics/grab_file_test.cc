@@ -5,7 +5,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
-#include "png_file.h"
+#include "png_read.h"
 #include "subprocess.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "png_file.h"
+#include "png_read.h"
 #include "screen.h"
 #include "subprocess.h"
 

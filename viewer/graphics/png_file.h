@@ -1,7 +1,6 @@
 // Screens as PNG files: indexed colour, in the 16-colour palette's colours.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "screen.h"
@@ -13,8 +12,3 @@
 // On failure returns false with the reason in `reason` (the system's, for a
 // failed write).
 bool write_png(int fd, const Screen& screen, std::string& reason);
-
-// Reads a PNG whose every colour is one of the palette's and gives each
-// pixel's colour number: what a test needs to look at a written picture.
-// On failure returns nullopt with the reason in `reason`.
-std::optional<Screen> read_png(const std::string& path, std::string& reason);
