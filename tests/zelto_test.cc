@@ -289,4 +289,20 @@ TEST(Program, CarriesNoTestCode) {
   EXPECT_EQ(r.out.find(" read_png("), std::string::npos);
 }
 
+// A pipe whose reader has gone: a failed write like any other, not death by
+// SIGPIPE. Run with SIGPIPE at its default action, as from a shell.
+TEST_F(Zelto, PipeWithoutReader) {
+  const std::string grid = dir.write("grid.dat", ripple_grid());
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);  // the write end is zelto's too
+  close(ends[0]);
+  const std::string device = "/dev/fd/" + std::to_string(ends[1]);
+  RunResult r = run({"/usr/bin/env", "--default-signal=PIPE", kZelto, grid},
+                    {"ZELTO_DEVICE=png:" + device}, "1\n");
+  close(ends[1]);
+  EXPECT_EQ(r.out, dialogue(100, 100, "1.000000e+00", "-9.999999e-01"));
+  EXPECT_EQ(r.err, "zelto: can not write " + device + ": Broken pipe\n");
+  EXPECT_EQ(r.status, 1);
+}
+
 }  // namespace

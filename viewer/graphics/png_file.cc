@@ -2,31 +2,17 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <png.h>
-#include <zlib.h>
-#include <unistd.h>
+#include <utility>
 #include <vector>
+#include <zlib.h>
+
+#include "file_replace.h"
 
 namespace {
-
-bool write_all(int fd, const uint8_t* bytes, size_t size, std::string& reason) {
-  while (size > 0) {
-    ssize_t n = write(fd, bytes, size);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
-      reason = n < 0 ? std::strerror(errno) : "nothing written";
-      return false;
-    }
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 // Where libpng's encoding goes, and why it failed if it did.
 struct Sink {
@@ -162,7 +148,7 @@ void encode(png_structp png, png_infop info, const Screen& screen, std::vector<u
 
 }  // namespace
 
-bool write_png(int fd, const Screen& screen, std::string& reason) {
+bool encode_png(const Screen& screen, std::vector<uint8_t>& bytes, std::string& reason) {
   Sink sink;
   std::vector<uint8_t> row;
   try {
@@ -188,5 +174,11 @@ bool write_png(int fd, const Screen& screen, std::string& reason) {
   png_set_write_fn(png, &sink, append_bytes, no_flush);
   encode(png, info, screen, row);
   png_destroy_write_struct(&png, &info);
-  return write_all(fd, sink.bytes.data(), sink.bytes.size(), reason);
+  bytes = std::move(sink.bytes);
+  return true;
+}
+
+bool write_png(int fd, const Screen& screen, std::string& reason) {
+  std::vector<uint8_t> bytes;
+  return encode_png(screen, bytes, reason) && write_all(fd, bytes.data(), bytes.size(), reason);
 }
