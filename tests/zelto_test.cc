@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "graphics/png_read.h"
+#include "graphics/write_fixture.h"
 #include "subprocess.h"
 
 namespace {
@@ -287,6 +288,29 @@ TEST(Program, CarriesNoTestCode) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find(" write_png("), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find(" read_png("), std::string::npos);
+}
+
+// A file size limit (ulimit -f) below the picture's size: zelto says so and
+// ends with status 1, leaving no partial file and an earlier picture whole.
+TEST_F(Zelto, FileSizeLimitKeepsThePictureThatWasThere) {
+  const std::string grid = dir.write("grid.dat", ripple_grid());
+  const std::string old(20000, 'o');  // longer than the limit
+  for (bool existed : {true, false}) {
+    SCOPED_TRACE(existed ? "over an earlier picture" : "to a new name");
+    std::remove(picture().c_str());
+    if (existed)
+      dir.write("picture.png", old);
+    RunResult r = run({"/usr/bin/prlimit", "--fsize=4096", kZelto, grid},
+                      {"ZELTO_DEVICE=png:" + picture()}, "1\n");
+    EXPECT_EQ(r.err, "zelto: can not write " + picture() + ": File too large\n");
+    EXPECT_EQ(r.status, 1);
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(names_in(dir.path()),
+              (existed ? Names{"grid.dat", "picture.png"} : Names{"grid.dat"}));
+    if (existed) {
+      EXPECT_EQ(dir.read("picture.png"), old);
+    }
+  }
 }
 
 // A pipe whose reader has gone: a failed write like any other, not death by

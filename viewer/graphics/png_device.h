@@ -4,7 +4,8 @@
 
 #include "device.h"
 
-// Creates (or truncates) PATH at once, so that a path that can not be
-// written fails initgraph with -12 after a line on standard error.
+// Makes PATH ready at once, as ReplacedFile does, without changing what it
+// names: a path that can not be written fails initgraph with -12 after a
+// line on standard error.
 std::unique_ptr<Device> start_png_device(const std::string& path, const Screen& screen,
                                          int16_t& code);
