@@ -161,6 +161,13 @@ std::unique_ptr<ReplacedFile> ReplacedFile::open(const std::string& path, std::s
     if (out >= 0 || errno != EEXIST)
       break;
   }
+  // A file that this process may write in a directory where it may not
+  // make one is written over in its place, as the only way left to it.
+  if (out < 0 && existed && (errno == EACCES || errno == EPERM)) {
+    out = ::open(end.name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (out >= 0)
+      return std::unique_ptr<ReplacedFile>(new ReplacedFile(out, path, "", true));
+  }
   if (out < 0) {
     reason = std::strerror(errno);
     return nullptr;

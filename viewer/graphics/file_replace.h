@@ -42,7 +42,9 @@ class ReplacedFile {
   // Makes ready to write PATH, changing nothing that PATH names yet: an
   // existing file must be one this process may write, and the replacement
   // is created beside it at once, so a path that can not be written fails
-  // here. On failure returns nullptr with the system's reason.
+  // here. An existing file in a directory that takes no new file is
+  // written over in its place, as a file written directly. On failure
+  // returns nullptr with the system's reason.
   static std::unique_ptr<ReplacedFile> open(const std::string& path, std::string& reason);
 
   // Gives up unless committed.

@@ -279,6 +279,33 @@ TEST_F(Replace, APipeWithoutReaderIsAFailedWrite) {
   EXPECT_EQ(names_in(dir.path()), Names{});
 }
 
+// A file this user may write, in a directory where it may not make one:
+// written over in its place, and cut to what was written.
+TEST_F(Replace, AWritableFileInAClosedDirectoryIsWrittenOver) {
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(path("closed").c_str(), 0755), 0);
+  dir.write("closed/p.png", kOld);
+  ASSERT_EQ(chmod(path("closed/p.png").c_str(), 0666), 0);
+  ASSERT_EQ(chmod(path("closed").c_str(), 0555), 0);
+  const ChildResult child = in_child([&] {
+    // As root, the directory's permissions bind only another user.
+    if (geteuid() == 0 && setresuid(65534, 65534, 65534) != 0)
+      return 4;
+    if (access(path("closed").c_str(), W_OK) == 0)
+      return 3;
+    std::unique_ptr<ReplacedFile> file = ReplacedFile::open(path("closed/p.png"), reason);
+    if (!file || !write(*file, kNew) || !file->commit(reason)) {
+      std::fputs(reason.c_str(), stderr);
+      return 1;
+    }
+    return 0;
+  });
+  EXPECT_EQ(child.status, 0) << child.err;
+  EXPECT_EQ(dir.read("closed/p.png"), kNew);
+  EXPECT_EQ(names_in(path("closed")), Names{"p.png"});
+  ASSERT_EQ(chmod(path("closed").c_str(), 0755), 0);  // for the clean-up
+}
+
 TEST_F(Replace, AFifoIsWrittenDirectly) {
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
   const int reader = ::open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
