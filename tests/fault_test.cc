@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,11 @@ constexpr const char* kNoAddressLimit =
 bool exists(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0;
+}
+
+long files_in(const std::string& dir) {
+  return std::distance(std::filesystem::directory_iterator(dir),
+                       std::filesystem::directory_iterator());
 }
 
 std::string size_line(int rows, int columns) {
@@ -121,6 +128,7 @@ TEST_F(AddressSpaceSweep, EveryFailureIsReportedCleanly) {
       continue;
     ASSERT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_FALSE(exists(picture()));  // no empty or partial picture
+    EXPECT_EQ(files_in(dir.path()), 1);  // nor a hidden one beside the grid
     if (r.out == size_line(1, 32767) + "     out of memory\n") {
       reader_failed = true;
       continue;

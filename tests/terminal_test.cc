@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "graphics/png_file.h"
+#include "graphics/png_read.h"
 #include "graphics/terminal_fit.h"
 #include "subprocess.h"
 #include "tmux_pane.h"

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
+#include <unistd.h>
 
-#include "graphics/png_file.h"
+#include "graphics/png_read.h"
+#include "graphics/write_fixture.h"
 #include "subprocess.h"
 
 namespace {
@@ -310,6 +312,60 @@ TEST_F(Zelto, RippleAtScaleOneLandsWhereTheLayoutPutsIt) {
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 79; ++x)
       ASSERT_EQ(screen->at(x, y), 0) << x << "," << y;
+}
+
+// read_png is for the tests alone: the program carries none of it, while it
+// exports the library's functions for its device modules.
+TEST(Program, CarriesNoTestCode) {
+  char magic[4] = {};
+  std::ifstream(kZelto, std::ios::binary).read(magic, sizeof magic);
+  if (std::string(magic, sizeof magic) != "\x7f" "ELF")
+    GTEST_SKIP() << kZelto << " runs the program through a wrapper";
+  if (access("/usr/bin/nm", X_OK) != 0)
+    GTEST_SKIP() << "no nm to list the program's symbols";
+  RunResult r = run({"/usr/bin/nm", "--dynamic", "--defined-only", "--demangle", kZelto}, {}, "");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(" write_png("), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(" read_png("), std::string::npos);
+}
+
+// A file size limit (ulimit -f) below the picture's size: zelto says so and
+// ends with status 1, leaving no partial file and an earlier picture whole.
+TEST_F(Zelto, FileSizeLimitKeepsThePictureThatWasThere) {
+  const std::string grid = dir.write("grid.dat", ripple_grid());
+  const std::string old(20000, 'o');  // longer than the limit
+  for (bool existed : {true, false}) {
+    SCOPED_TRACE(existed ? "over an earlier picture" : "to a new name");
+    std::remove(picture().c_str());
+    if (existed)
+      dir.write("picture.png", old);
+    RunResult r = run({"/usr/bin/prlimit", "--fsize=4096", kZelto, grid},
+                      {"ZELTO_DEVICE=png:" + picture()}, "1\n");
+    EXPECT_EQ(r.err, "zelto: can not write " + picture() + ": File too large\n");
+    EXPECT_EQ(r.status, 1);
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(names_in(dir.path()),
+              (existed ? Names{"grid.dat", "picture.png"} : Names{"grid.dat"}));
+    if (existed) {
+      EXPECT_EQ(dir.read("picture.png"), old);
+    }
+  }
+}
+
+// A pipe whose reader has gone: a failed write like any other, not death by
+// SIGPIPE. Run with SIGPIPE at its default action, as from a shell.
+TEST_F(Zelto, PipeWithoutReader) {
+  const std::string grid = dir.write("grid.dat", ripple_grid());
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);  // the write end is zelto's too
+  close(ends[0]);
+  const std::string device = "/dev/fd/" + std::to_string(ends[1]);
+  RunResult r = run({"/usr/bin/env", "--default-signal=PIPE", kZelto, grid},
+                    {"ZELTO_DEVICE=png:" + device}, "1\n");
+  close(ends[1]);
+  EXPECT_EQ(r.out, dialogue(100, 100, "1.000000e+00", "-9.999999e-01"));
+  EXPECT_EQ(r.err, "zelto: can not write " + device + ": Broken pipe\n");
+  EXPECT_EQ(r.status, 1);
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 #include <sstream>
 #include <sys/stat.h>
 
-#include "png_file.h"
+#include "png_read.h"
 #include "subprocess.h"
+#include "write_fixture.h"
 
 namespace {
 
@@ -64,6 +65,26 @@ TEST_F(Grab, ADirectoryInTheWayIsTakenToo) {
   ASSERT_EQ(mkdir(dir.file("zelto-001.png").c_str(), 0777), 0);
   std::string reason;
   EXPECT_EQ(grab_screen(dir.path(), screen, reason), "zelto-002.png");
+}
+
+// A grab that runs into the file size limit fails with the reason and
+// leaves no partial file; the window stays, since the process goes on.
+TEST_F(Grab, FileSizeLimitIsAFailedGrab) {
+  Screen big{320, 200, std::vector<uint8_t>(320 * 200)};
+  for (size_t i = 0; i < big.pixels.size(); ++i)
+    big.pixels[i] = static_cast<uint8_t>((i * 7 + i / 320) % 16);
+  const ChildResult child = in_child(
+      [&] {
+        std::string reason;
+        if (grab_screen(dir.path(), big, reason))
+          return 2;
+        std::fputs(reason.c_str(), stderr);
+        return 1;
+      },
+      4096);
+  EXPECT_EQ(child.status, 1);
+  EXPECT_EQ(child.err, "File too large");
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{});
 }
 
 TEST_F(Grab, UnwritableDirectoryGivesTheReason) {

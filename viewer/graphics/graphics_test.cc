@@ -13,9 +13,10 @@
 #include <unistd.h>
 
 #include "device.h"
-#include "png_file.h"
+#include "png_read.h"
 #include "screen.h"
 #include "subprocess.h"
+#include "write_fixture.h"
 
 namespace {
 
@@ -304,10 +305,10 @@ TEST_F(Graphics, FailedWriteAtCloseIsAnIoError) {
 
 TEST_F(Graphics, AbortLeavesNoPictureOfItsOwn) {
   open();
-  EXPECT_TRUE(exists(picture()));
+  EXPECT_EQ(names_in(dir.path()).size(), 1u);  // the picture's file, not yet at its name
   graph_abort();
   EXPECT_EQ(graph_screen(), nullptr);
-  EXPECT_FALSE(exists(picture()));
+  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{});
   graph_abort();  // nothing open: nothing to do
 
   // A file that was there before is the user's: kept as it was.
@@ -358,6 +359,7 @@ const rlimit kNoCore{0, 0};
 // A signal that ends the process while the screen is open aborts the device
 // first, then ends the process as that signal does.
 TEST_F(Graphics, SignalAbortsTheDevice) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child's directory is this one
   for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGSEGV}) {
     SCOPED_TRACE(sig);
     EXPECT_EXIT(
@@ -366,12 +368,12 @@ TEST_F(Graphics, SignalAbortsTheDevice) {
           int16_t driver = 0;
           int16_t mode = 0;
           initgraph(&driver, &mode, "");
-          if (graphresult() == kGrOk && exists(picture()))
+          if (graphresult() == kGrOk && !names_in(dir.path()).empty())
             raise(sig);
           std::exit(0);
         },
         testing::KilledBySignal(sig), "");
-    EXPECT_FALSE(exists(picture()));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{});
   }
 }
 

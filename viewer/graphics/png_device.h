@@ -4,7 +4,8 @@
 
 #include "device.h"
 
-// Creates (or truncates) PATH, the setup's argument, at once, so that a path
-// that can not be written fails initgraph with -12 and the reason.
+// Makes PATH, the setup's argument, ready at once, as ReplacedFile does,
+// without changing what it names: a path that can not be written fails
+// initgraph with -12 and the reason.
 std::unique_ptr<Device> start_png_device(const DeviceSetup& setup, int16_t& code,
                                          Reason& reason);

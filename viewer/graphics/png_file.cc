@@ -2,32 +2,17 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <png.h>
-#include <zlib.h>
-#include <unistd.h>
+#include <utility>
 #include <vector>
+#include <zlib.h>
+
+#include "file_replace.h"
 
 namespace {
-
-bool write_all(int fd, const uint8_t* bytes, size_t size, std::string& reason) {
-  while (size > 0) {
-    ssize_t n = write(fd, bytes, size);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0) {
-      reason = n < 0 ? std::strerror(errno) : "nothing written";
-      return false;
-    }
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 // Where libpng's encoding goes, and why it failed if it did.
 struct Sink {
@@ -163,7 +148,7 @@ void encode(png_structp png, png_infop info, const Screen& screen, std::vector<u
 
 }  // namespace
 
-bool write_png(int fd, const Screen& screen, std::string& reason) {
+bool encode_png(const Screen& screen, std::vector<uint8_t>& bytes, std::string& reason) {
   Sink sink;
   std::vector<uint8_t> row;
   try {
@@ -189,42 +174,11 @@ bool write_png(int fd, const Screen& screen, std::string& reason) {
   png_set_write_fn(png, &sink, append_bytes, no_flush);
   encode(png, info, screen, row);
   png_destroy_write_struct(&png, &info);
-  return write_all(fd, sink.bytes.data(), sink.bytes.size(), reason);
+  bytes = std::move(sink.bytes);
+  return true;
 }
 
-std::optional<Screen> read_png(const std::string& path, std::string& reason) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    reason = image.message;
-    return std::nullopt;
-  }
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-    reason = image.message;
-    png_image_free(&image);
-    return std::nullopt;
-  }
-
-  Screen screen;
-  screen.width = static_cast<int>(image.width);
-  screen.height = static_cast<int>(image.height);
-  screen.pixels.resize(rgb.size() / 3);
-  for (size_t i = 0; i < screen.pixels.size(); ++i) {
-    uint32_t colour = static_cast<uint32_t>(rgb[3 * i]) << 16 |
-                      static_cast<uint32_t>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
-    int number = 0;
-    while (number < 16 && kPalette[number] != colour)
-      ++number;
-    if (number == 16) {
-      char text[96];
-      std::snprintf(text, sizeof text, "colour %06X at pixel %zu is not in the palette",
-                    static_cast<unsigned>(colour), i);
-      reason = text;
-      return std::nullopt;
-    }
-    screen.pixels[i] = static_cast<uint8_t>(number);
-  }
-  return screen;
+bool write_png(int fd, const Screen& screen, std::string& reason) {
+  std::vector<uint8_t> bytes;
+  return encode_png(screen, bytes, reason) && write_all(fd, bytes.data(), bytes.size(), reason);
 }

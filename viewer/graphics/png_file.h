@@ -1,20 +1,19 @@
 // Screens as PNG files: indexed colour, in the 16-colour palette's colours.
 #pragma once
 
-#include <optional>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "screen.h"
 
-// Writes the screen as a PNG to the open file `fd`, from where it stands:
-// four bits a pixel with the whole palette, so that each pixel's value in the
-// file is its colour number, or one bit a pixel with just its colours where
-// the screen has two colours at most.
-// On failure returns false with the reason in `reason` (the system's, for a
-// failed write).
-bool write_png(int fd, const Screen& screen, std::string& reason);
+// The screen as the bytes of a PNG: four bits a pixel with the whole
+// palette, so that each pixel's value in the file is its colour number, or
+// one bit a pixel with just its colours where the screen has two colours at
+// most. On failure (no memory) returns false with the reason in `reason`.
+bool encode_png(const Screen& screen, std::vector<uint8_t>& bytes, std::string& reason);
 
-// Reads a PNG whose every colour is one of the palette's and gives each
-// pixel's colour number: what a test needs to look at a written picture.
-// On failure returns nullopt with the reason in `reason`.
-std::optional<Screen> read_png(const std::string& path, std::string& reason);
+// Writes the screen as a PNG to the open file `fd`, from where it stands, as
+// write_all does. On failure returns false with the reason in `reason` (the
+// system's, for a failed write).
+bool write_png(int fd, const Screen& screen, std::string& reason);

@@ -5,6 +5,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include "png_read.h"
 #include "subprocess.h"
 
 namespace {

@@ -1,0 +1,13 @@
+// Reading back the pictures that the library writes: what a test needs to
+// look at them. Not part of the programs.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "screen.h"
+
+// Reads a PNG whose every colour is one of the palette's and gives each
+// pixel's colour number. On failure returns nullopt with the reason in
+// `reason`.
+std::optional<Screen> read_png(const std::string& path, std::string& reason);
