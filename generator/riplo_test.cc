@@ -26,59 +26,15 @@
 
 namespace {
 
-struct Outcome {
-  int status = -1;  // exit status, or 128 + the signal that ended it
-  std::string err;
-};
-
 constexpr int kWriting = O_WRONLY | O_CREAT | O_TRUNC;
 
-// Runs riplo in a session of its own, with no input, its standard output on
-// `path` opened with `flags` (an empty path: standard output closed), files
-// limited to `file_size_limit` bytes if given, and its error output collected.
-Outcome run_riplo(const std::string& path, int flags = kWriting,
-                  std::optional<rlim_t> file_size_limit = {}) {
-  int err[2];
-  if (pipe2(err, O_CLOEXEC) != 0)
-    throw std::runtime_error("pipe failed");
-  const pid_t child = fork();
-  if (child < 0)
-    throw std::runtime_error("fork failed");
-  if (child == 0) {
-    setsid();
-    const int in = open("/dev/null", O_RDONLY);
-    dup2(in, 0);
-    close(1);
-    if (!path.empty()) {
-      const int out = open(path.c_str(), flags, 0644);
-      if (out != 1 && (out < 0 || dup2(out, 1) != 1))
-        _exit(126);
-    }
-    dup2(err[1], 2);
-    if (file_size_limit) {
-      // With the signal ignored, a write past the limit fails with EFBIG.
-      signal(SIGXFSZ, SIG_IGN);
-      const rlimit limit = {*file_size_limit, *file_size_limit};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    execl(RIPLO_PATH, RIPLO_PATH, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(err[1]);
-  Outcome outcome;
-  char buf[4096];
-  for (ssize_t got; (got = read(err[0], buf, sizeof buf)) != 0;) {
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got < 0)
-      break;
-    outcome.err.append(buf, static_cast<size_t>(got));
-  }
-  close(err[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return outcome;
+// Runs riplo with no input, its standard output on `path` opened with
+// `flags` (an empty path: standard output closed), files limited to
+// `file_size_limit` bytes if given, and its error output collected.
+RunResult run_riplo(const std::string& path, int flags = kWriting,
+                    std::optional<rlim_t> file_size_limit = {}) {
+  return run({RIPLO_PATH}, {}, "", "",
+             {.output_path = path, .output_flags = flags, .file_size_limit = file_size_limit});
 }
 
 std::string contents(const std::string& path) {
@@ -111,7 +67,7 @@ class RiploOutput : public testing::Test {
   static void TearDownTestSuite() { delete dir_; }
 
   static inline TempDir* dir_ = nullptr;
-  static inline Outcome outcome_;
+  static inline RunResult outcome_;
   static inline std::string bytes_;
   static inline std::vector<std::string> lines_;
 };
@@ -265,7 +221,7 @@ TEST_P(RiploFileLimit, KeepsWhatWasWrittenAndStops) {
   const rlim_t limit = GetParam();
   TempDir dir;
   const std::string path = dir.file("ripple.dat");
-  const Outcome outcome = run_riplo(path, kWriting, limit);
+  const RunResult outcome = run_riplo(path, kWriting, limit);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, std::string("riplo: write error: ") + std::strerror(EFBIG) + "\n");
   const std::string kept = contents(path);
@@ -279,13 +235,13 @@ TEST_P(RiploFileLimit, KeepsWhatWasWrittenAndStops) {
 INSTANTIATE_TEST_SUITE_P(Limits, RiploFileLimit, testing::Values(0, 10, 100'003, 170'000));
 
 TEST(RiploWriteFailure, DiskFull) {
-  const Outcome outcome = run_riplo("/dev/full");
+  const RunResult outcome = run_riplo("/dev/full");
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, std::string("riplo: write error: ") + std::strerror(ENOSPC) + "\n");
 }
 
 TEST(RiploWriteFailure, StandardOutputClosed) {
-  const Outcome outcome = run_riplo("");
+  const RunResult outcome = run_riplo("");
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, std::string("riplo: write error: ") + std::strerror(EBADF) + "\n");
 }
@@ -293,7 +249,7 @@ TEST(RiploWriteFailure, StandardOutputClosed) {
 TEST(RiploWriteFailure, StandardOutputOpenOnlyForReading) {
   TempDir dir;
   const std::string path = dir.write("ripple.dat", "");
-  const Outcome outcome = run_riplo(path, O_RDONLY);
+  const RunResult outcome = run_riplo(path, O_RDONLY);
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.err, std::string("riplo: write error: ") + std::strerror(EBADF) + "\n");
   EXPECT_EQ(contents(path), "");

@@ -33,7 +33,7 @@ std::vector<std::string> merged_environment(const std::vector<std::string>& extr
 }  // namespace
 
 RunResult run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-              const std::string& input, const std::string& cwd) {
+              const std::string& input, const std::string& cwd, const RunOptions& options) {
   std::vector<std::string> environment = merged_environment(env);
   std::vector<char*> args, envp;
   for (const std::string& a : argv)
@@ -56,6 +56,19 @@ RunResult run(const std::vector<std::string>& argv, const std::vector<std::strin
     dup2(err[1], 2);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0)
       _exit(126);
+    if (options.output_path) {
+      close(1);
+      if (!options.output_path->empty()) {
+        const int to = open(options.output_path->c_str(), options.output_flags, 0644);
+        if (to != 1 && (to < 0 || dup2(to, 1) != 1))
+          _exit(126);
+      }
+    }
+    if (options.file_size_limit) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit = {*options.file_size_limit, *options.file_size_limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     execve(args[0], args.data(), envp.data());
     _exit(127);
   }

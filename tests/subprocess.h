@@ -2,7 +2,10 @@
 // so that it has no controlling terminal, with text on its standard input.
 #pragma once
 
+#include <fcntl.h>
+#include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 struct RunResult {
@@ -11,11 +14,23 @@ struct RunResult {
   std::string err;
 };
 
+// What a run may have other than a script's plain one.
+struct RunOptions {
+  // Standard output on this file, opened with `output_flags`, instead of the
+  // pipe that fills RunResult::out; an empty path leaves it closed.
+  std::optional<std::string> output_path;
+  int output_flags = O_WRONLY | O_CREAT | O_TRUNC;
+  // Files limited to this many bytes, with SIGXFSZ ignored, so that a write
+  // past the limit fails with EFBIG.
+  std::optional<rlim_t> file_size_limit;
+};
+
 // Runs argv[0] with the given arguments, the caller's environment plus `env`
 // ("NAME=value", or "NAME=" to clear one), and `input` on standard input,
 // in the working directory `cwd` (empty: the caller's).
 RunResult run(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-              const std::string& input, const std::string& cwd = "");
+              const std::string& input, const std::string& cwd = "",
+              const RunOptions& options = {});
 
 // A fresh directory under the temporary directory, removed with its files by
 // the destructor.
