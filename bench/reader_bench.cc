@@ -164,21 +164,10 @@ void BM_ReadLongToken(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(BM_ReadLongToken<false>)
-    ->Name("BM_ReadLongReal")
-    ->ArgName("MiB")
-    ->Arg(10)
-    ->Arg(20)
-    ->Arg(40)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_ReadLongToken<true>)
-    ->Name("BM_ReadLongInteger")
-    ->ArgName("MiB")
-    ->Arg(10)
-    ->Arg(20)
-    ->Arg(40)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+void long_token_sizes(benchmark::internal::Benchmark* b) {
+  b->ArgName("MiB")->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_ReadLongToken<false>)->Name("BM_ReadLongReal")->Apply(long_token_sizes);
+BENCHMARK(BM_ReadLongToken<true>)->Name("BM_ReadLongInteger")->Apply(long_token_sizes);
 
 }  // namespace
