@@ -61,11 +61,12 @@ class RealScanner {
   bool found() const { return part_ != kNothing; }  // a digit or a word has been taken
   float value() const;
 
-  // A float lies nearer to one of its neighbours than to the other unless it
-  // is the halfway point between them, and no halfway point has more than 113
-  // significant digits (the smallest is 2^-150, an odd multiple of 5^150
-  // over 10^150). So the digits past these change the value only through
-  // whether one of them is not zero, and are not kept.
+  // A number lies nearer to one of its two neighbouring floats unless it is
+  // the halfway point between them, and no halfway point has more than 113
+  // significant digits: the ones with the most are those below 2^-125, odd
+  // multiples of 2^-150 by less than 2^25, that is of 5^150 over 10^150. So
+  // the digits past these change the value only through whether one of them
+  // is not zero, and are not kept.
   static constexpr int kKeptDigits = 128;
 
  private:
