@@ -121,4 +121,53 @@ void BM_Normalise(benchmark::State& state) {
 }
 BENCHMARK(BM_Normalise)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// One number of range(0) MiB read from a file through the reads one by one,
+// as the values after a block's end and the header are read: a real with
+// digits on both sides of its point, and an integer.
+const std::string& long_token_text(int mib, bool integer) {
+  static std::string text;
+  static int made_mib = 0;
+  static bool made_integer = false;
+  if (made_mib != mib || made_integer != integer) {
+    const size_t n = static_cast<size_t>(mib) << 20;
+    text.clear();
+    text.reserve(n + 1);
+    for (size_t i = 0; i < n; ++i) text += static_cast<char>('0' + (i * 7 + 3) % 10);
+    if (!integer) text[n / 2] = '.';
+    text += ' ';
+    made_mib = mib;
+    made_integer = integer;
+  }
+  return text;
+}
+
+template <bool kInteger>
+void BM_ReadLongToken(benchmark::State& state) {
+  const std::string& text = long_token_text(static_cast<int>(state.range(0)), kInteger);
+  for (auto _ : state) {
+    state.PauseTiming();
+    int fd = memory_file(text);
+    state.ResumeTiming();
+    TextSource source(fd, TextSource::kDosText);
+    if constexpr (kInteger) {
+      int64_t value = 0;
+      benchmark::DoNotOptimize(read_integer(source, &value));
+      benchmark::DoNotOptimize(value);
+    } else {
+      float value = 0;
+      benchmark::DoNotOptimize(read_real(source, &value));
+      benchmark::DoNotOptimize(value);
+    }
+    state.PauseTiming();
+    close(fd);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+void long_token_sizes(benchmark::internal::Benchmark* b) {
+  b->ArgName("MiB")->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_ReadLongToken<false>)->Name("BM_ReadLongReal")->Apply(long_token_sizes);
+BENCHMARK(BM_ReadLongToken<true>)->Name("BM_ReadLongInteger")->Apply(long_token_sizes);
+
 }  // namespace

@@ -143,19 +143,23 @@ bool skip_to_text(TextSource& source) {
   }
 }
 
-template <typename T, typename Scanner>
-bool read_number(TextSource& source, T* value, Scanner scanner) {
+// The number is taken as it streams in: what it has surely taken leaves the
+// window at once, so that however long it is, each byte is scanned once and
+// the buffer holds about a block. Only the few bytes that may yet turn out
+// not to be the number's (a sign, a point, an e) stay for the next look.
+template <typename Scanner, typename T>
+bool read_number(TextSource& source, T* value) {
   if (!skip_to_text(source))
     return false;
+  Scanner scanner;
   for (;;) {
-    T found{};
-    Scan scan = scanner(source.window(), &found);
-    if (scan.more && source.more())
-      continue;  // the number may go on in the next block: scan it again whole
-    if (scan.length == 0)
-      return false;
+    Scan scan = scanner.take(source.window());
     source.consume(scan.length);
-    *value = found;
+    if (scan.more && source.more())
+      continue;  // the number may go on in the next block
+    if (!scanner.found())
+      return false;
+    *value = scanner.value();
     return true;
   }
 }
@@ -163,11 +167,11 @@ bool read_number(TextSource& source, T* value, Scanner scanner) {
 }  // namespace
 
 bool read_integer(TextSource& source, int64_t* value) {
-  return read_number(source, value, scan_integer);
+  return read_number<IntegerScanner>(source, value);
 }
 
 bool read_real(TextSource& source, float* value) {
-  return read_number(source, value, scan_real);
+  return read_number<RealScanner>(source, value);
 }
 
 void skip_line(TextSource& source) {

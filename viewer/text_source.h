@@ -28,6 +28,8 @@ class TextSource {
   // errno of a read that failed, which also ends the text; 0 if none did.
   int error() const { return error_; }
   Mode mode() const { return mode_; }
+  // Bytes of memory the buffer holds now.
+  size_t held() const { return buffer_.capacity(); }
 
   // For reading in blocks: appends to `out` what the window holds, then up to
   // about `n` bytes more from the file as they are, a Ctrl-Z already cut away

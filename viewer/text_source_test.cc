@@ -1,7 +1,10 @@
 #include "text_source.h"
 
+#include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -76,6 +79,62 @@ TEST(TextSource, NumbersSpanningBlocks) {
     ASSERT_EQ(values[2 * i + 1], static_cast<float>(i) + 0.5f);
   }
   EXPECT_EQ(source.error(), 0);
+}
+
+// A file of the given parts, the middle one repeated `times` times.
+int file_of(const std::string& head, const std::string& middle, size_t times,
+            const std::string& tail) {
+  int fd = memfd_create("text", 0);
+  auto put = [fd](const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+      ssize_t n = write(fd, text.data() + done, text.size() - done);
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  };
+  bool written = fd >= 0 && put(head);
+  for (size_t i = 0; written && i < times; ++i)
+    written = put(middle);
+  written = written && put(tail);
+  if (!written || lseek(fd, 0, SEEK_SET) != 0) {
+    if (fd >= 0) close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A number of many MiB is read whole, to the right value and up to the byte
+// that ends it, while the buffer stays at about a block.
+TEST(TextSource, AHugeNumberIsReadInBoundedMemory) {
+  const std::string zeros(1 << 16, '0');
+  const size_t kTimes = 96;  // 6 MiB
+  const size_t kBound = 1 << 20;
+  {
+    // 1 + 2^-24, halfway between two floats, and a 1 six MiB behind it that
+    // puts the value above the halfway point.
+    int fd = file_of("1.000000059604644775390625", zeros, kTimes, "1 2.5");
+    ASSERT_GE(fd, 0);
+    TextSource source(fd, TextSource::kDosText);
+    float value = 0;
+    ASSERT_TRUE(read_real(source, &value));
+    EXPECT_EQ(value, std::nextafter(1.0f, 2.0f));
+    EXPECT_LT(source.held(), kBound);
+    ASSERT_TRUE(read_real(source, &value));
+    EXPECT_EQ(value, 2.5f);
+    close(fd);
+  }
+  {
+    int fd = file_of("-", std::string(1 << 16, '9'), kTimes, "e5 7");
+    ASSERT_GE(fd, 0);
+    TextSource source(fd, TextSource::kDosText);
+    int64_t value = 0;
+    ASSERT_TRUE(read_integer(source, &value));
+    EXPECT_EQ(value, -INT64_MAX);
+    EXPECT_LT(source.held(), kBound);
+    EXPECT_EQ(source.window().substr(0, 4), "e5 7");
+    close(fd);
+  }
 }
 
 TEST(TextSource, ReadErrorIsKept) {
