@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graphics.h"
+#include "signals.h"
 #include "terminal_fit.h"
 #include "terminal_form.h"
 #include "terminal_hold.h"
@@ -78,15 +79,21 @@ class TerminalDevice : public Device {
   }
 
   int wait_key(const Screen& screen) override {
+    // A stop, like a resize, comes only while the wait sleeps: the signal
+    // guard gives the terminal back and takes it again around it, and the
+    // picture, gone with the alternate screen, is drawn anew.
+    StopsBlocked no_stop;
+    unsigned continued = times_continued();
     draw(screen);
     for (;;) {
       pollfd p{fd_, POLLIN, 0};
       int ready = ppoll(&p, 1, nullptr, &wait_mask_);
       if (ready < 0 && errno == EINTR) {
-        if (g_resized) {
-          g_resized = 0;
+        bool again = g_resized || times_continued() != continued;
+        g_resized = 0;
+        continued = times_continued();
+        if (again && hold_.taken())
           draw(screen);
-        }
         continue;
       }
       if (ready < 0)
@@ -185,6 +192,10 @@ class TerminalDevice : public Device {
     pthread_sigmask(SIG_BLOCK, &winch, &mask_before_);
     wait_mask_ = mask_before_;
     sigdelset(&wait_mask_, SIGWINCH);
+    sigset_t stops = stop_signals();
+    for (int sig = 1; sig < NSIG; ++sig)
+      if (sigismember(&stops, sig) == 1)
+        sigdelset(&wait_mask_, sig);
     watching_ = true;
   }
 
