@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <new>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "terminal_fit.h"
 #include "terminal_form.h"
 #include "terminal_hold.h"
+#include "terminal_query.h"
 #include "tty_keys.h"
 
 extern char** environ;
@@ -57,21 +59,35 @@ TerminalLook picture_look(const TerminalForm& form) {
 class TerminalDevice : public Device {
  public:
   // Owns `fd`.
-  explicit TerminalDevice(int fd)
-      : fd_(fd),
-        info_(detect_terminal(environ)),
-        form_(terminal_form(info_)),
-        hold_(fd, picture_look(form_)) {}
+  explicit TerminalDevice(int fd) : fd_(fd), info_(detect_terminal(environ)) {}
 
   ~TerminalDevice() override {
-    hold_.give_back();
+    if (hold_)
+      hold_->give_back();
     stop_resize_watch();
     ::close(fd_);
     chafa_term_info_unref(info_);
   }
 
+  // The terminal is asked which pictures it shows already held as for the
+  // picture, so that its answer neither echoes nor shows; the picture's own
+  // hold, whose leave depends on the answer, then takes it over.
   bool begin() {
-    if (!hold_.take())
+    TerminalHold asking(fd_, {std::string(kEnter), std::string(kLeave)});
+    if (!asking.take())
+      return false;
+    TerminalReplies replies = ask_terminal(fd_);
+    form_ = answered_form(terminal_form(info_), replies);
+    pending_ = std::move(replies.rest);
+    // A terminal that shows pictures though its name does not say so: the
+    // sequences for them from libchafa's general terminal.
+    if (form_.pixels != CHAFA_PIXEL_MODE_SYMBOLS) {
+      ChafaTermInfo* general = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+      chafa_term_info_supplement(info_, general);
+      chafa_term_info_unref(general);
+    }
+    hold_.emplace(fd_, picture_look(form_));
+    if (!hold_->take_over(asking))
       return false;
     write_all(fd_, kClear);
     watch_resize();
@@ -86,31 +102,53 @@ class TerminalDevice : public Device {
     unsigned continued = times_continued();
     draw(screen);
     for (;;) {
+      std::string key = next_key(screen, continued);
+      if (key.empty())
+        return -1;
+      // An answer of the terminal's that came after the time allowed.
+      if (is_terminal_reply(key))
+        continue;
+      return static_cast<uint8_t>(key[0]);
+    }
+  }
+
+  bool close(const Screen&) override {
+    hold_->give_back();
+    stop_resize_watch();
+    return true;
+  }
+
+  void abort() noexcept override { hold_->restore(); }
+
+ private:
+  // The next key's bytes: first those typed ahead while the terminal was
+  // asked, then from the terminal, the picture drawn anew after a resize or
+  // a stop meanwhile. Empty at end of input.
+  std::string next_key(const Screen& screen, unsigned& continued) {
+    if (!pending_.empty()) {
+      size_t n = first_key_length(
+          {reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size()});
+      std::string key = pending_.substr(0, n);
+      pending_.erase(0, n);
+      return key;
+    }
+    for (;;) {
       pollfd p{fd_, POLLIN, 0};
       int ready = ppoll(&p, 1, nullptr, &wait_mask_);
       if (ready < 0 && errno == EINTR) {
         bool again = g_resized || times_continued() != continued;
         g_resized = 0;
         continued = times_continued();
-        if (again && hold_.taken())
+        if (again && hold_->taken())
           draw(screen);
         continue;
       }
       if (ready < 0)
-        return -1;
-      return read_raw_key(fd_);
+        return {};
+      return read_raw_key_bytes(fd_);
     }
   }
 
-  bool close(const Screen&) override {
-    hold_.give_back();
-    stop_resize_watch();
-    return true;
-  }
-
-  void abort() noexcept override { hold_.restore(); }
-
- private:
   // The whole picture in one write, fitted to the terminal as it is now.
   void draw(const Screen& screen) {
     TerminalSize terminal = size_of(fd_);
@@ -211,7 +249,8 @@ class TerminalDevice : public Device {
   int fd_;
   ChafaTermInfo* info_ = nullptr;
   TerminalForm form_;
-  TerminalHold hold_;
+  std::optional<TerminalHold> hold_;
+  std::string pending_;  // keys typed ahead of the terminal's answer
   bool watching_ = false;
   struct sigaction resize_before_ {};
   sigset_t mask_before_{};

@@ -50,6 +50,21 @@ bool TerminalHold::take() {
   return true;
 }
 
+bool TerminalHold::take_over(TerminalHold& from) {
+  if (taken())
+    return true;
+  StopsBlocked no_stop;
+  if (!from.taken())
+    return take();
+  // Both taken for a moment, so that a signal meanwhile finds whichever
+  // hold the guard names holding the terminal.
+  saved_ = from.saved_;
+  taken_.store(true);
+  guard_terminal(this);
+  from.taken_.store(false);
+  return true;
+}
+
 bool TerminalHold::take_again() noexcept {
   if (taken_.load())
     return true;

@@ -49,6 +49,11 @@ class TerminalHold {
   // Puts the terminal back and leaves the signal guard; nothing more where
   // it is not taken.
   void give_back();
+  // Takes the terminal over from `from`, which holds it with the same enter
+  // look, so that it is never given back in between: the saved settings
+  // and the guard pass to this hold, and nothing is written. Takes it
+  // afresh where `from` does not hold it.
+  bool take_over(TerminalHold& from);
   // Takes it again under the guard it is still under, after restore():
   // for the signal guard, once a stopped process is continued. Only
   // async-signal-safe calls; false where the settings can not be set.

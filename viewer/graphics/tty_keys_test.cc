@@ -57,6 +57,12 @@ TEST(ScanKey, WhereAKeyEnds) {
       {"\x80", KeyScan::kWhole},      // a stray continuation byte
       {"\xc0", KeyScan::kWhole},      // never a lead byte
       {"\xff", KeyScan::kWhole},
+      // An APC string, as terminals answer, is read to its terminator.
+      {"\x1b_", KeyScan::kMore},
+      {"\x1b_Gi=31;OK", KeyScan::kMore},
+      {"\x1b_Gi=31;OK\x1b", KeyScan::kMore},
+      {"\x1b_Gi=31;OK\x1b\\", KeyScan::kWhole},
+      {"\x1b_Gi=31;OK\a", KeyScan::kWhole},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes(c.bytes.begin(), c.bytes.end());
