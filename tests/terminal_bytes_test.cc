@@ -231,6 +231,31 @@ TEST_F(TerminalBytes, SymbolsElse) {
   // Direct colour where the terminal has it.
   PtyRun r = run_in_pty({"TERM=xterm-256color"}, kWithoutPixels, last_row);
   EXPECT_NE(r.tty.find("38;2;"), std::string::npos);
+  // Braille dots, one cell holding 2 x 4 of them (U+2801 to U+28FF).
+  EXPECT_NE(r.tty.find("\xe2\xa3\x80"), std::string::npos);  // U+28C0, the bottom two
+}
+
+// NO_COLOR, set to anything: the symbols in the terminal's own colours,
+// with no colour escape at all; set empty, it asks for nothing.
+TEST_F(TerminalBytes, NoColourSymbols) {
+  CellBox box = fit_picture(640, 480, {100, 30, 0, 0}, false);
+  std::string last_row =
+      "\x1b[" + std::to_string(box.top + box.rows) + ";" + std::to_string(box.left + 1) + "H";
+  for (const char* no_colour : {"NO_COLOR=1", "NO_COLOR=yes"}) {
+    PtyRun r = run_in_pty({"TERM=xterm-256color", no_colour}, kWithoutPixels, last_row);
+    expect_clean(r, 0);
+    // Every SGR sequence a reset: no colour, no inverse.
+    for (size_t at = r.tty.find("\x1b["); at != std::string::npos; at = r.tty.find("\x1b[", at + 1)) {
+      size_t end = r.tty.find_first_not_of("0123456789;?", at + 2);
+      if (end != std::string::npos && r.tty[end] == 'm') {
+        std::string sgr = r.tty.substr(at, end + 1 - at);
+        EXPECT_TRUE(sgr == "\x1b[0m" || sgr == "\x1b[m") << no_colour << " " << testing::PrintToString(sgr);
+      }
+    }
+    EXPECT_NE(r.tty.find("\xe2\xa3"), std::string::npos) << no_colour;  // still a picture
+  }
+  PtyRun r = run_in_pty({"TERM=xterm-256color", "NO_COLOR="}, kWithoutPixels, last_row);
+  EXPECT_NE(r.tty.find("38;2;"), std::string::npos);
 }
 
 // The terminal asked which pictures it shows: its answer decides over the

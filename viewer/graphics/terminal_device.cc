@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <new>
 #include <optional>
 #include <poll.h>
@@ -17,6 +18,7 @@
 #include "terminal_form.h"
 #include "terminal_hold.h"
 #include "terminal_query.h"
+#include "terminal_shrink.h"
 #include "tty_keys.h"
 
 extern char** environ;
@@ -31,6 +33,20 @@ constexpr std::string_view kLeave = "\x1b\\\x1b[0m\x1b[?1049l\x1b[?25h";
 constexpr std::string_view kClear = "\x1b[0m\x1b[H\x1b[2J";
 // Kitty keeps pictures apart from the text: they are deleted by name.
 constexpr std::string_view kKittyDelete = "\x1b_Ga=d\x1b\\";
+
+// Braille symbols: dots to a cell, and the one without any.
+constexpr int kBrailleDotsAcross = 2;
+constexpr int kBrailleDotsDown = 4;
+constexpr gunichar kBlankBraille = 0x2800;
+// The pixels libchafa matches a symbol against, each way.
+constexpr int kChafaCellPixels = 8;
+
+// NO_COLOR set to anything but nothing: the symbols in the terminal's own
+// two colours.
+bool no_colour_wanted() {
+  const char* value = std::getenv("NO_COLOR");
+  return value && *value;
+}
 
 // A resize is only noted here; the key wait redraws.
 volatile sig_atomic_t g_resized = 0;
@@ -59,7 +75,8 @@ TerminalLook picture_look(const TerminalForm& form) {
 class TerminalDevice : public Device {
  public:
   // Owns `fd`.
-  explicit TerminalDevice(int fd) : fd_(fd), info_(detect_terminal(environ)) {}
+  explicit TerminalDevice(int fd)
+      : fd_(fd), info_(detect_terminal(environ)), no_colour_(no_colour_wanted()) {}
 
   ~TerminalDevice() override {
     if (hold_)
@@ -189,15 +206,34 @@ class TerminalDevice : public Device {
     write_all(fd_, out);
   }
 
-  std::string encode(const Screen& screen, const TerminalForm& form, const CellBox& box,
+  std::string encode(const Screen& full, const TerminalForm& form, const CellBox& box,
                      const CellPixels& cell) const {
-    std::vector<uint8_t> rgba(screen.pixels.size() * 4);
-    for (size_t i = 0; i < screen.pixels.size(); ++i) {
-      uint32_t colour = kPalette[screen.pixels[i] & 15];
-      rgba[i * 4] = static_cast<uint8_t>(colour >> 16);
-      rgba[i * 4 + 1] = static_cast<uint8_t>(colour >> 8);
-      rgba[i * 4 + 2] = static_cast<uint8_t>(colour);
-      rgba[i * 4 + 3] = 0xFF;
+    bool in_symbols = form.pixels == CHAFA_PIXEL_MODE_SYMBOLS;
+    // Symbols get the picture at their own dots, so that every line is
+    // kept, each dot as large as libchafa sees it in a cell, so that its
+    // own scaling neither blurs nor moves it; a picture no larger than the
+    // dots goes as it is.
+    Screen shrunk;
+    const Screen* screen = &full;
+    int dots_x = box.columns * kBrailleDotsAcross, dots_y = box.rows * kBrailleDotsDown;
+    int repeat_x = 1, repeat_y = 1;
+    if (in_symbols && dots_x < full.width && dots_y < full.height) {
+      shrunk = shrink_keeping_lines(full, dots_x, dots_y);
+      screen = &shrunk;
+      repeat_x = kChafaCellPixels / kBrailleDotsAcross;
+      repeat_y = kChafaCellPixels / kBrailleDotsDown;
+    }
+    const int width = screen->width * repeat_x, height = screen->height * repeat_y;
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        uint32_t colour = kPalette[screen->at(x / repeat_x, y / repeat_y) & 15];
+        uint8_t* to = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+        to[0] = static_cast<uint8_t>(colour >> 16);
+        to[1] = static_cast<uint8_t>(colour >> 8);
+        to[2] = static_cast<uint8_t>(colour);
+        to[3] = 0xFF;
+      }
     }
 
     ChafaCanvasConfig* config = chafa_canvas_config_new();
@@ -206,9 +242,22 @@ class TerminalDevice : public Device {
     chafa_canvas_config_set_geometry(config, box.columns, box.rows);
     if (cell.width > 0)
       chafa_canvas_config_set_cell_geometry(config, cell.width, cell.height);
+    if (in_symbols) {
+      // Thin light lines on black: braille dots, 2 x 4 to a cell, draw them
+      // finest, and a blank is a space. Dithering would only add noise.
+      ChafaSymbolMap* symbols = chafa_symbol_map_new();
+      chafa_symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_BRAILLE);
+      chafa_symbol_map_remove_by_range(symbols, kBlankBraille, kBlankBraille);
+      chafa_symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_SPACE);
+      chafa_canvas_config_set_symbol_map(config, symbols);
+      chafa_symbol_map_unref(symbols);
+      chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+      if (no_colour_)
+        chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_FGBG);
+    }
     ChafaCanvas* canvas = chafa_canvas_new(config);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), screen.width,
-                                 screen.height, screen.width * 4);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width,
+                                 height, width * 4);
     GString* printed = chafa_canvas_print(canvas, info_);
     std::string picture(printed->str, printed->len);
     g_string_free(printed, TRUE);
@@ -248,6 +297,7 @@ class TerminalDevice : public Device {
 
   int fd_;
   ChafaTermInfo* info_ = nullptr;
+  const bool no_colour_;
   TerminalForm form_;
   std::optional<TerminalHold> hold_;
   std::string pending_;  // keys typed ahead of the terminal's answer
