@@ -28,11 +28,16 @@ const std::string kKittyStart = "\x1b_Ga=T,f=32,";
 const std::string kKittyEnd = "\x1b_Gm=0\x1b\\";
 const std::string kKittyDelete = "\x1b_Ga=d\x1b\\";
 const std::string kSixelStart = "\x1bP0;1;0q";
+// A kitty picture, or its deletion: "a=" (the graphics query asks with
+// "i=" first).
+const std::string kKittyPicture = "\x1b_Ga=";
+const std::string kQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
 
 struct PtyRun {
   int status = -1;
   std::string tty;  // every byte written to the terminal
   std::string out;  // standard output, a file
+  std::string leftover;  // what zelto left unread on the terminal
   termios before{}, after{};
 };
 
@@ -51,9 +56,11 @@ class TerminalBytes : public ::testing::Test {
   // Runs zelto with the pseudo terminal as its controlling terminal and the
   // environment `env` alone (the sanitizers' settings passed on); once the
   // bytes hold `shown`, the picture is up and `end` ends it: "key" types a
-  // key, "term" sends SIGTERM.
+  // key, "term" sends SIGTERM, "late" sends `answer` only then and types the
+  // key after it, "none" waits for zelto to end by itself. Else the
+  // terminal answers its graphics query with `answer` at once.
   PtyRun run_in_pty(std::vector<std::string> env, const winsize& size, const std::string& shown,
-                    const std::string& end = "key") {
+                    const std::string& end = "key", const std::string& answer = "") {
     PtyRun r;
     int master = -1, slave = -1;
     winsize ws = size;
@@ -88,7 +95,7 @@ class TerminalBytes : public ::testing::Test {
     }
     // The test keeps the terminal's other end open, to read its settings
     // when zelto has gone.
-    bool ended = false, exited = false;
+    bool ended = false, exited = false, answered = answer.empty() || end == "late";
     int status = 0;
     auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!exited) {
@@ -104,10 +111,20 @@ class TerminalBytes : public ::testing::Test {
         ssize_t n = read(master, buf, sizeof buf);
         if (n > 0)
           r.tty.append(buf, static_cast<size_t>(n));
+        // Answered at once, as a terminal does.
+        if (!answered && r.tty.find(kQuery) != std::string::npos) {
+          answered = true;
+          EXPECT_EQ(write(master, answer.data(), answer.size()),
+                    static_cast<ssize_t>(answer.size()));
+        }
         continue;  // drain before looking further
       }
-      if (!ended && r.tty.find(shown) != std::string::npos) {
+      if (!ended && end != "none" && r.tty.find(shown) != std::string::npos) {
         ended = true;
+        if (end == "late") {
+          EXPECT_EQ(write(master, answer.data(), answer.size()),
+                    static_cast<ssize_t>(answer.size()));
+        }
         if (end == "term")
           kill(child, SIGTERM);
         else
@@ -124,6 +141,16 @@ class TerminalBytes : public ::testing::Test {
     }
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     tcgetattr(slave, &r.after);
+    // What zelto left unread, read without waiting for a line end.
+    termios now = r.after;
+    now.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+    now.c_cc[VMIN] = 0;
+    now.c_cc[VTIME] = 0;
+    tcsetattr(slave, TCSANOW, &now);
+    char left[256];
+    ssize_t n = read(slave, left, sizeof left);
+    if (n > 0)
+      r.leftover.assign(left, static_cast<size_t>(n));
     close(master);
     close(slave);
     std::ifstream file(out, std::ios::binary);
@@ -180,7 +207,7 @@ TEST_F(TerminalBytes, SixelsWhereAnnounced) {
     std::string raster = "\"1;1;" + std::to_string(box.columns * 10) + ";";
     EXPECT_EQ(r.tty.compare(start + kSixelStart.size(), raster.size(), raster), 0) << term;
     EXPECT_NE(r.tty.find("\x1b\\", start), std::string::npos) << term;
-    EXPECT_EQ(r.tty.find("\x1b_G"), std::string::npos) << term;
+    EXPECT_EQ(r.tty.find(kKittyPicture), std::string::npos) << term;
   }
 }
 
@@ -192,7 +219,7 @@ TEST_F(TerminalBytes, SymbolsElse) {
   for (const char* term : {"TERM=xterm-256color", "TERM=mlterm"}) {
     PtyRun r = run_in_pty({term}, kWithoutPixels, last_row);
     expect_clean(r, 0);
-    EXPECT_EQ(r.tty.find("\x1b_G"), std::string::npos) << term;
+    EXPECT_EQ(r.tty.find(kKittyPicture), std::string::npos) << term;
     EXPECT_EQ(r.tty.find("\x1bP"), std::string::npos) << term;
     // Each row of the box is placed at its left edge.
     for (int row = 0; row < box.rows; ++row) {
@@ -204,6 +231,104 @@ TEST_F(TerminalBytes, SymbolsElse) {
   // Direct colour where the terminal has it.
   PtyRun r = run_in_pty({"TERM=xterm-256color"}, kWithoutPixels, last_row);
   EXPECT_NE(r.tty.find("38;2;"), std::string::npos);
+  // Braille dots, one cell holding 2 x 4 of them (U+2801 to U+28FF).
+  EXPECT_NE(r.tty.find("\xe2\xa3\x80"), std::string::npos);  // U+28C0, the bottom two
+}
+
+// NO_COLOR, set to anything: the symbols in the terminal's own colours,
+// with no colour escape at all; set empty, it asks for nothing.
+TEST_F(TerminalBytes, NoColourSymbols) {
+  CellBox box = fit_picture(640, 480, {100, 30, 0, 0}, false);
+  std::string last_row =
+      "\x1b[" + std::to_string(box.top + box.rows) + ";" + std::to_string(box.left + 1) + "H";
+  for (const char* no_colour : {"NO_COLOR=1", "NO_COLOR=yes"}) {
+    PtyRun r = run_in_pty({"TERM=xterm-256color", no_colour}, kWithoutPixels, last_row);
+    expect_clean(r, 0);
+    // Every SGR sequence a reset: no colour, no inverse.
+    for (size_t at = r.tty.find("\x1b["); at != std::string::npos; at = r.tty.find("\x1b[", at + 1)) {
+      size_t end = r.tty.find_first_not_of("0123456789;?", at + 2);
+      if (end != std::string::npos && r.tty[end] == 'm') {
+        std::string sgr = r.tty.substr(at, end + 1 - at);
+        EXPECT_TRUE(sgr == "\x1b[0m" || sgr == "\x1b[m") << no_colour << " " << testing::PrintToString(sgr);
+      }
+    }
+    EXPECT_NE(r.tty.find("\xe2\xa3"), std::string::npos) << no_colour;  // still a picture
+  }
+  PtyRun r = run_in_pty({"TERM=xterm-256color", "NO_COLOR="}, kWithoutPixels, last_row);
+  EXPECT_NE(r.tty.find("38;2;"), std::string::npos);
+}
+
+// The terminal asked which pictures it shows: its answer decides over the
+// name in TERM, and no byte of the answer is taken as the key (the key typed
+// is read, nothing is left) or echoed on the screen.
+TEST_F(TerminalBytes, TheTerminalsAnswerDecides) {
+  const std::string sixel_da1 = "\x1b[?63;1;2;4;6;9;15;22c";
+  const std::string plain_da1 = "\x1b[?64;1;2;6;9;15;22c";
+  const std::string kitty_ok = "\x1b_Gi=31;OK\x1b\\";
+  CellBox box = fit_picture(640, 480, {100, 30, 1000, 600}, false);
+  std::string symbols_last_row =
+      "\x1b[" + std::to_string(box.top + box.rows) + ";" + std::to_string(box.left + 1) + "H";
+  struct Case {
+    const char* term;
+    std::string answer;
+    std::string shown;  // what only the chosen form writes
+  };
+  const Case cases[] = {
+      {"TERM=xterm", sixel_da1, kSixelStart},             // xterm -ti vt340
+      {"TERM=xterm-256color", sixel_da1, kSixelStart},
+      {"TERM=xterm-256color", kitty_ok + "\x1b[?62;c", kKittyEnd},
+      {"TERM=mlterm", plain_da1, symbols_last_row},        // a name that says more
+      {"TERM=xterm-kitty", plain_da1, symbols_last_row},   // than the terminal does
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " " + testing::PrintToString(c.answer));
+    PtyRun r = run_in_pty({c.term}, kWithPixels, c.shown, "key", c.answer);
+    expect_clean(r, 0);
+    EXPECT_NE(r.tty.find(c.shown), std::string::npos);
+    EXPECT_EQ(r.leftover, "");
+    EXPECT_EQ(r.tty.find(c.answer.substr(1)), std::string::npos);  // not echoed
+    bool sixels = c.shown == kSixelStart, kitty = c.shown == kKittyEnd;
+    EXPECT_EQ(r.tty.find(kSixelStart) != std::string::npos, sixels);
+    EXPECT_EQ(r.tty.find(kKittyPicture) != std::string::npos, kitty);
+  }
+}
+
+// A terminal that answers nothing gets what its name says, once the short
+// wait for an answer is over.
+TEST_F(TerminalBytes, UnansweredQueryLeavesTheNamesGuess) {
+  CellBox box = fit_picture(640, 480, {100, 30, 1000, 600}, false);
+  std::string last_row =
+      "\x1b[" + std::to_string(box.top + box.rows) + ";" + std::to_string(box.left + 1) + "H";
+  PtyRun r = run_in_pty({"TERM=xterm"}, kWithPixels, last_row);
+  expect_clean(r, 0);
+  EXPECT_TRUE(r.tty.starts_with(kEnter + kQuery)) << testing::PrintToString(r.tty.substr(0, 80));
+  EXPECT_EQ(r.tty.find(kSixelStart), std::string::npos);
+  EXPECT_EQ(r.tty.find(kKittyPicture), std::string::npos);
+  EXPECT_EQ(r.leftover, "");
+}
+
+// An answer that comes after the time allowed, during the key wait, is
+// passed over: the key typed after it ends the picture.
+TEST_F(TerminalBytes, LateAnswerIsNoKey) {
+  CellBox box = fit_picture(640, 480, {100, 30, 1000, 600}, false);
+  std::string last_row =
+      "\x1b[" + std::to_string(box.top + box.rows) + ";" + std::to_string(box.left + 1) + "H";
+  for (std::string answer : {"\x1b[?62;4c", "\x1b_Gi=31;OK\x1b\\\x1b[?62c"}) {
+    SCOPED_TRACE(testing::PrintToString(answer));
+    PtyRun r = run_in_pty({"TERM=xterm"}, kWithPixels, last_row, "late", answer);
+    expect_clean(r, 0);
+    EXPECT_EQ(r.leftover, "");
+    EXPECT_EQ(r.tty.find(answer.substr(1)), std::string::npos);
+  }
+}
+
+// A key typed before the terminal's answer came is kept for the key wait:
+// it ends the picture with nothing more typed.
+TEST_F(TerminalBytes, KeyTypedAheadOfTheAnswerEndsThePicture) {
+  PtyRun r = run_in_pty({"TERM=xterm"}, kWithPixels, "", "none", "x\x1b[?62;4c");
+  expect_clean(r, 0);
+  EXPECT_NE(r.tty.find(kSixelStart), std::string::npos);
+  EXPECT_EQ(r.leftover, "");
 }
 
 TEST_F(TerminalBytes, SigtermWhileShown) {

@@ -1,6 +1,7 @@
 // zelto run whole on a terminal, as a person runs it: in a tmux pane, with
 // the prompt answered by typing, the picture read off the pane, and the
 // terminal checked to be as it was once zelto has ended.
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -25,12 +26,21 @@ class Terminal : public ::testing::Test {
     std::ofstream(grid, std::ios::binary) << sample.out;
 
     // The pane's script notes the terminal's settings on either side of
-    // zelto, its pid, its status and what it left of the keys typed.
+    // zelto, its pid, its status and what it left of the keys typed. With
+    // job control it is the shell that zelto stops back to: it notes the
+    // settings it finds then, and continues zelto in the foreground once the
+    // test has looked.
     std::ofstream(dir.file("pane.sh"))
         << "cd '" << dir.path() << "'\n"
         << "stty -a > before\n"
+        << (job_control ? "set -m\n" : "")
         << "sh -c 'echo $$ > pid.new && mv pid.new pid && exec \"$0\" \"$1\"' '" << ZELTO_PATH
         << "' ripple.dat\n"
+        << (job_control ? "echo $? > stopped.new; mv stopped.new stopped\n"
+                          "stty -a > during\n"
+                          "while [ ! -e go ]; do sleep 0.1; done\n"
+                          "fg\n"
+                        : "")
         << "echo $? > status.new; mv status.new status\n"
         << "stty -a > after\n"
         // Whatever zelto left unread of the keys: none, at once.
@@ -125,6 +135,12 @@ class Terminal : public ::testing::Test {
   TempDir dir;
   std::string grid;
   std::unique_ptr<TmuxPane> pane;
+  bool job_control = false;
+};
+
+class StoppedTerminal : public Terminal {
+ protected:
+  StoppedTerminal() { job_control = true; }
 };
 
 TEST_F(Terminal, OneKeyEndsThePictureAndGivesTheTerminalBack) {
@@ -162,6 +178,29 @@ TEST_F(Terminal, SigtermWhileShownGivesTheTerminalBack) {
   int pid = std::stoi(dir.read("pid"));
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   expect_given_back("143");
+}
+
+// Stopped, zelto has given the shell the terminal as it was; continued, it
+// takes it again and draws the picture anew, and one key ends it.
+TEST_F(StoppedTerminal, StopGivesTheTerminalBackAndContinueShowsThePictureAgain) {
+  show_picture();
+  ASSERT_TRUE(wait_until([&] { return exists("pid"); }));
+  int pid = std::stoi(dir.read("pid"));
+  ASSERT_EQ(kill(pid, SIGTSTP), 0);
+  ASSERT_TRUE(wait_until([&] { return exists("stopped"); })) << pane->capture();
+  EXPECT_EQ(dir.read("stopped"), std::to_string(128 + SIGTSTP) + "\n");
+  EXPECT_EQ(dir.read("during"), dir.read("before"));
+  EXPECT_EQ(pane->query("#{alternate_on}"), "0");
+  EXPECT_EQ(pane->query("#{cursor_flag}"), "1");
+  std::string shown = pane->capture();
+  EXPECT_NE(shown.find("recommended-->1"), std::string::npos) << shown;
+
+  std::ofstream(dir.file("go")) << "";
+  ASSERT_TRUE(wait_until([&] { return whole_picture(kColumns, kRows); })) << pane->capture();
+  EXPECT_EQ(pane->query("#{cursor_flag}"), "0");
+  expect_surface_shape();
+  pane->keys({"x"});
+  expect_given_back("0");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "signals.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
@@ -12,14 +13,18 @@ namespace {
 const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                         SIGBUS, SIGFPE,  SIGILL, SIGABRT};
 constexpr int kCount = sizeof kSignals / sizeof kSignals[0];
+const int kStops[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+constexpr int kStopCount = sizeof kStops / sizeof kStops[0];
 
 // What the handler reads: lock-free atomics, so that it sees either the old
 // or the new value whenever it interrupts.
 std::atomic<TerminalHold*> g_hold{nullptr};
 std::atomic<Device*> g_device{nullptr};
+std::atomic<unsigned> g_continued{0};
 
 bool g_installed = false;
 struct sigaction g_before[kCount];
+struct sigaction g_stops_before[kStopCount];
 
 void give_back(int sig) {
   if (TerminalHold* hold = g_hold.exchange(nullptr))
@@ -35,22 +40,82 @@ void give_back(int sig) {
   sigprocmask(SIG_UNBLOCK, &just, nullptr);
 }
 
+// For its lifetime, `sig` acted on by default and let through, where it is
+// otherwise caught and blocked (as in the stop handler).
+class ByDefault {
+ public:
+  explicit ByDefault(int sig) : sig_(sig) {
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    sigaction(sig_, &plain, &ours_);
+    sigset_t just;
+    sigemptyset(&just);
+    sigaddset(&just, sig_);
+    sigprocmask(SIG_UNBLOCK, &just, &mask_);
+  }
+  ~ByDefault() {
+    sigprocmask(SIG_SETMASK, &mask_, nullptr);
+    sigaction(sig_, &ours_, nullptr);
+  }
+  ByDefault(const ByDefault&) = delete;
+  ByDefault& operator=(const ByDefault&) = delete;
+
+ private:
+  const int sig_;
+  struct sigaction ours_ {};
+  sigset_t mask_{};
+};
+
+// The terminal as the shell wants it while the process is stopped, and
+// taken again (settings read anew) once it is continued.
+void stop_and_continue(int sig) {
+  int saved_errno = errno;
+  TerminalHold* hold = g_hold.load();
+  bool held = hold && hold->taken();
+  if (held)
+    hold->restore();
+  {
+    ByDefault stop(sig);
+    raise(sig);  // stopped here until continued
+  }
+  if (held) {
+    // Set again with SIGTTOU as by default: continued in the background,
+    // the process is stopped by the terminal itself, as any program is,
+    // until it is in the foreground.
+    ByDefault in_background(SIGTTOU);
+    hold->take_again();
+  }
+  g_continued.fetch_add(1);
+  errno = saved_errno;
+}
+
+// Our handler on each of `signals`, with `mask` blocked while it runs; the
+// dispositions before go to `before`.
+void install_each(const int* signals, int count, void (*handler)(int), int flags,
+                  const sigset_t& mask, struct sigaction* before) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  action.sa_mask = mask;
+  for (int i = 0; i < count; ++i) {
+    sigaction(signals[i], nullptr, &before[i]);
+    // A signal the program was started ignoring (nohup, a background job)
+    // stays ignored.
+    if (before[i].sa_handler != SIG_IGN)
+      sigaction(signals[i], &action, nullptr);
+  }
+}
+
 void install() {
   if (g_installed)
     return;
-  struct sigaction action {};
-  action.sa_handler = give_back;
-  action.sa_flags = SA_RESETHAND;
-  sigemptyset(&action.sa_mask);
+  // One give-back or stop at a time.
+  sigset_t mask = stop_signals();
   for (int sig : kSignals)
-    sigaddset(&action.sa_mask, sig);  // one give-back at a time
-  for (int i = 0; i < kCount; ++i) {
-    sigaction(kSignals[i], nullptr, &g_before[i]);
-    // A signal the program was started ignoring (nohup, a background job)
-    // stays ignored.
-    if (g_before[i].sa_handler != SIG_IGN)
-      sigaction(kSignals[i], &action, nullptr);
-  }
+    sigaddset(&mask, sig);
+  install_each(kSignals, kCount, give_back, SA_RESETHAND, mask, g_before);
+  install_each(kStops, kStopCount, stop_and_continue, 0, mask, g_stops_before);
   g_installed = true;
 }
 
@@ -59,6 +124,8 @@ void uninstall_if_idle() {
     return;
   for (int i = 0; i < kCount; ++i)
     sigaction(kSignals[i], &g_before[i], nullptr);
+  for (int i = 0; i < kStopCount; ++i)
+    sigaction(kStops[i], &g_stops_before[i], nullptr);
   g_installed = false;
 }
 
@@ -71,6 +138,7 @@ void restore_at_exit() {
 }
 
 static_assert(std::atomic<TerminalHold*>::is_always_lock_free);
+static_assert(std::atomic<unsigned>::is_always_lock_free);
 static_assert(std::atomic<Device*>::is_always_lock_free);
 
 }  // namespace
@@ -96,3 +164,20 @@ void unguard_device() {
   g_device.store(nullptr);
   uninstall_if_idle();
 }
+
+sigset_t stop_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kStops)
+    sigaddset(&set, sig);
+  return set;
+}
+
+unsigned times_continued() { return g_continued.load(); }
+
+StopsBlocked::StopsBlocked() {
+  sigset_t stops = stop_signals();
+  pthread_sigmask(SIG_BLOCK, &stops, &mask_);
+}
+
+StopsBlocked::~StopsBlocked() { pthread_sigmask(SIG_SETMASK, &mask_, nullptr); }

@@ -2,10 +2,14 @@
 // While a terminal is held or a device is open, the signals that end a
 // process (SIGINT, SIGTERM, SIGHUP, SIGQUIT, and the crashes SIGSEGV, SIGBUS,
 // SIGFPE, SIGILL, SIGABRT) first put the terminal back and abort the device,
-// then end the process as the signal would have. At other times the
-// dispositions are the program's own. A process that ends by exit() while a
-// terminal is held gets it back as well.
+// then end the process as the signal would have. The signals that stop it
+// (SIGTSTP, SIGTTIN, SIGTTOU) put the terminal back, stop it, and once it is
+// continued take the terminal again. At other times the dispositions are the
+// program's own. A process that ends by exit() while a terminal is held gets
+// it back as well.
 #pragma once
+
+#include <csignal>
 
 class Device;
 class TerminalHold;
@@ -17,3 +21,24 @@ void unguard_terminal(TerminalHold* hold);
 
 void guard_device(Device* device);
 void unguard_device();
+
+// SIGTSTP, SIGTTIN and SIGTTOU.
+sigset_t stop_signals();
+
+// For its lifetime, the calling thread's stop signals blocked: a stop that
+// comes meanwhile waits until the steps it must not come between are done.
+class StopsBlocked {
+ public:
+  StopsBlocked();
+  ~StopsBlocked();
+  StopsBlocked(const StopsBlocked&) = delete;
+  StopsBlocked& operator=(const StopsBlocked&) = delete;
+
+ private:
+  sigset_t mask_{};
+};
+
+// How often the process has been stopped and continued under the guard; a
+// holder that shows something on the terminal draws it again when this
+// changes.
+unsigned times_continued();

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <new>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <string_view>
@@ -10,9 +12,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "signals.h"
 #include "terminal_fit.h"
 #include "terminal_form.h"
 #include "terminal_hold.h"
+#include "terminal_query.h"
+#include "terminal_shrink.h"
 #include "tty_keys.h"
 
 extern char** environ;
@@ -27,6 +32,20 @@ constexpr std::string_view kLeave = "\x1b\\\x1b[0m\x1b[?1049l\x1b[?25h";
 constexpr std::string_view kClear = "\x1b[0m\x1b[H\x1b[2J";
 // Kitty keeps pictures apart from the text: they are deleted by name.
 constexpr std::string_view kKittyDelete = "\x1b_Ga=d\x1b\\";
+
+// Braille symbols: dots to a cell, and the one without any.
+constexpr int kBrailleDotsAcross = 2;
+constexpr int kBrailleDotsDown = 4;
+constexpr gunichar kBlankBraille = 0x2800;
+// The pixels libchafa matches a symbol against, each way.
+constexpr int kChafaCellPixels = 8;
+
+// NO_COLOR set to anything but nothing: the symbols in the terminal's own
+// two colours.
+bool no_colour_wanted() {
+  const char* value = std::getenv("NO_COLOR");
+  return value && *value;
+}
 
 // A resize is only noted here; the key wait redraws.
 volatile sig_atomic_t g_resized = 0;
@@ -56,20 +75,35 @@ class TerminalDevice : public Device {
  public:
   // Owns `fd`.
   explicit TerminalDevice(int fd)
-      : fd_(fd),
-        info_(detect_terminal(environ)),
-        form_(terminal_form(info_)),
-        hold_(fd, picture_look(form_)) {}
+      : fd_(fd), info_(detect_terminal(environ)), no_colour_(no_colour_wanted()) {}
 
   ~TerminalDevice() override {
-    hold_.give_back();
+    if (hold_)
+      hold_->give_back();
     stop_resize_watch();
     ::close(fd_);
     chafa_term_info_unref(info_);
   }
 
+  // The terminal is asked which pictures it shows already held as for the
+  // picture, so that its answer neither echoes nor shows; the picture's own
+  // hold, whose leave depends on the answer, then takes it over.
   bool begin() {
-    if (!hold_.take())
+    TerminalHold asking(fd_, {std::string(kEnter), std::string(kLeave)});
+    if (!asking.take())
+      return false;
+    TerminalReplies replies = ask_terminal(fd_);
+    form_ = answered_form(terminal_form(info_), replies);
+    pending_ = std::move(replies.rest);
+    // A terminal that shows pictures though its name does not say so: the
+    // sequences for them from libchafa's general terminal.
+    if (form_.pixels != CHAFA_PIXEL_MODE_SYMBOLS) {
+      ChafaTermInfo* general = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+      chafa_term_info_supplement(info_, general);
+      chafa_term_info_unref(general);
+    }
+    hold_.emplace(fd_, picture_look(form_));
+    if (!hold_->take_over(asking))
       return false;
     write_all(fd_, kClear);
     watch_resize();
@@ -77,32 +111,60 @@ class TerminalDevice : public Device {
   }
 
   int wait_key(const Screen& screen) override {
+    // A stop, like a resize, comes only while the wait sleeps: the signal
+    // guard gives the terminal back and takes it again around it, and the
+    // picture, gone with the alternate screen, is drawn anew.
+    StopsBlocked no_stop;
+    unsigned continued = times_continued();
     draw(screen);
     for (;;) {
-      pollfd p{fd_, POLLIN, 0};
-      int ready = ppoll(&p, 1, nullptr, &wait_mask_);
-      if (ready < 0 && errno == EINTR) {
-        if (g_resized) {
-          g_resized = 0;
-          draw(screen);
-        }
-        continue;
-      }
-      if (ready < 0)
+      std::string key = next_key(screen, continued);
+      if (key.empty())
         return -1;
-      return read_raw_key(fd_);
+      // An answer of the terminal's that came after the time allowed.
+      if (is_terminal_reply(key))
+        continue;
+      return static_cast<uint8_t>(key[0]);
     }
   }
 
   std::optional<Reason> close(const Screen&) override {
-    hold_.give_back();
+    hold_->give_back();
     stop_resize_watch();
     return std::nullopt;
   }
 
-  void abort() noexcept override { hold_.restore(); }
+  void abort() noexcept override { hold_->restore(); }
 
  private:
+  // The next key's bytes: first those typed ahead while the terminal was
+  // asked, then from the terminal, the picture drawn anew after a resize or
+  // a stop meanwhile. Empty at end of input.
+  std::string next_key(const Screen& screen, unsigned& continued) {
+    if (!pending_.empty()) {
+      size_t n = first_key_length(
+          {reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size()});
+      std::string key = pending_.substr(0, n);
+      pending_.erase(0, n);
+      return key;
+    }
+    for (;;) {
+      pollfd p{fd_, POLLIN, 0};
+      int ready = ppoll(&p, 1, nullptr, &wait_mask_);
+      if (ready < 0 && errno == EINTR) {
+        bool again = g_resized || times_continued() != continued;
+        g_resized = 0;
+        continued = times_continued();
+        if (again && hold_->taken())
+          draw(screen);
+        continue;
+      }
+      if (ready < 0)
+        return {};
+      return read_raw_key_bytes(fd_);
+    }
+  }
+
   // The whole picture in one write, fitted to the terminal as it is now.
   void draw(const Screen& screen) {
     TerminalSize terminal = size_of(fd_);
@@ -143,15 +205,34 @@ class TerminalDevice : public Device {
     write_all(fd_, out);
   }
 
-  std::string encode(const Screen& screen, const TerminalForm& form, const CellBox& box,
+  std::string encode(const Screen& full, const TerminalForm& form, const CellBox& box,
                      const CellPixels& cell) const {
-    std::vector<uint8_t> rgba(screen.pixels.size() * 4);
-    for (size_t i = 0; i < screen.pixels.size(); ++i) {
-      uint32_t colour = kPalette[screen.pixels[i] & 15];
-      rgba[i * 4] = static_cast<uint8_t>(colour >> 16);
-      rgba[i * 4 + 1] = static_cast<uint8_t>(colour >> 8);
-      rgba[i * 4 + 2] = static_cast<uint8_t>(colour);
-      rgba[i * 4 + 3] = 0xFF;
+    bool in_symbols = form.pixels == CHAFA_PIXEL_MODE_SYMBOLS;
+    // Symbols get the picture at their own dots, so that every line is
+    // kept, each dot as large as libchafa sees it in a cell, so that its
+    // own scaling neither blurs nor moves it; a picture no larger than the
+    // dots goes as it is.
+    Screen shrunk;
+    const Screen* screen = &full;
+    int dots_x = box.columns * kBrailleDotsAcross, dots_y = box.rows * kBrailleDotsDown;
+    int repeat_x = 1, repeat_y = 1;
+    if (in_symbols && dots_x < full.width && dots_y < full.height) {
+      shrunk = shrink_keeping_lines(full, dots_x, dots_y);
+      screen = &shrunk;
+      repeat_x = kChafaCellPixels / kBrailleDotsAcross;
+      repeat_y = kChafaCellPixels / kBrailleDotsDown;
+    }
+    const int width = screen->width * repeat_x, height = screen->height * repeat_y;
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        uint32_t colour = kPalette[screen->at(x / repeat_x, y / repeat_y) & 15];
+        uint8_t* to = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+        to[0] = static_cast<uint8_t>(colour >> 16);
+        to[1] = static_cast<uint8_t>(colour >> 8);
+        to[2] = static_cast<uint8_t>(colour);
+        to[3] = 0xFF;
+      }
     }
 
     ChafaCanvasConfig* config = chafa_canvas_config_new();
@@ -160,9 +241,22 @@ class TerminalDevice : public Device {
     chafa_canvas_config_set_geometry(config, box.columns, box.rows);
     if (cell.width > 0)
       chafa_canvas_config_set_cell_geometry(config, cell.width, cell.height);
+    if (in_symbols) {
+      // Thin light lines on black: braille dots, 2 x 4 to a cell, draw them
+      // finest, and a blank is a space. Dithering would only add noise.
+      ChafaSymbolMap* symbols = chafa_symbol_map_new();
+      chafa_symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_BRAILLE);
+      chafa_symbol_map_remove_by_range(symbols, kBlankBraille, kBlankBraille);
+      chafa_symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_SPACE);
+      chafa_canvas_config_set_symbol_map(config, symbols);
+      chafa_symbol_map_unref(symbols);
+      chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+      if (no_colour_)
+        chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_FGBG);
+    }
     ChafaCanvas* canvas = chafa_canvas_new(config);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), screen.width,
-                                 screen.height, screen.width * 4);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width,
+                                 height, width * 4);
     GString* printed = chafa_canvas_print(canvas, info_);
     std::string picture(printed->str, printed->len);
     g_string_free(printed, TRUE);
@@ -184,6 +278,10 @@ class TerminalDevice : public Device {
     pthread_sigmask(SIG_BLOCK, &winch, &mask_before_);
     wait_mask_ = mask_before_;
     sigdelset(&wait_mask_, SIGWINCH);
+    sigset_t stops = stop_signals();
+    for (int sig = 1; sig < NSIG; ++sig)
+      if (sigismember(&stops, sig) == 1)
+        sigdelset(&wait_mask_, sig);
     watching_ = true;
   }
 
@@ -198,8 +296,10 @@ class TerminalDevice : public Device {
 
   int fd_;
   ChafaTermInfo* info_ = nullptr;
+  const bool no_colour_;
   TerminalForm form_;
-  TerminalHold hold_;
+  std::optional<TerminalHold> hold_;
+  std::string pending_;  // keys typed ahead of the terminal's answer
   bool watching_ = false;
   struct sigaction resize_before_ {};
   sigset_t mask_before_{};

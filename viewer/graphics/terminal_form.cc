@@ -26,6 +26,19 @@ TerminalForm terminal_form(const ChafaTermInfo* info) {
   return form;
 }
 
+TerminalForm answered_form(const TerminalForm& guess, const TerminalReplies& replies) {
+  TerminalForm form = guess;
+  if (!replies.answered)
+    return form;
+  if (replies.kitty)
+    form.pixels = CHAFA_PIXEL_MODE_KITTY;
+  else if (replies.sixels)
+    form.pixels = CHAFA_PIXEL_MODE_SIXELS;
+  else
+    form.pixels = CHAFA_PIXEL_MODE_SYMBOLS;
+  return form;
+}
+
 ChafaTermInfo* detect_terminal(char** environment) {
   return chafa_term_db_detect(chafa_term_db_get_default(), environment);
 }

@@ -4,6 +4,8 @@
 
 #include <chafa.h>
 
+#include "terminal_query.h"
+
 struct TerminalForm {
   ChafaPixelMode pixels = CHAFA_PIXEL_MODE_SYMBOLS;
   ChafaCanvasMode colours = CHAFA_CANVAS_MODE_FGBG;
@@ -15,6 +17,13 @@ struct TerminalForm {
 // direct colour, else 256, 16 or 8 indexed colours, else its own foreground
 // and background only.
 TerminalForm terminal_form(const ChafaTermInfo* info);
+
+// The form once the terminal itself has been asked: where it answered, its
+// answer decides the pictures (kitty graphics where it took the kitty
+// query, else sixels where DA1 lists them, else symbols); where it answered
+// nothing, the guess from the environment stands. The colours are the
+// guess's.
+TerminalForm answered_form(const TerminalForm& guess, const TerminalReplies& replies);
 
 // The terminal that an environment ("NAME=value" strings, nullptr-ended)
 // describes: TERM and the variables terminals set of their own. The caller

@@ -60,4 +60,32 @@ TEST(FormOrder, KittyBeforeSixelsAndColoursByRichness) {
   chafa_term_info_unref(info);
 }
 
+// The terminal's own answer over the guess from its name; no answer leaves
+// the guess.
+TEST(AnsweredForm, TheAnswerDecidesThePictures) {
+  const TerminalForm symbols{CHAFA_PIXEL_MODE_SYMBOLS, CHAFA_CANVAS_MODE_INDEXED_256};
+  const TerminalForm sixels{CHAFA_PIXEL_MODE_SIXELS, CHAFA_CANVAS_MODE_INDEXED_256};
+  const TerminalForm kitty{CHAFA_PIXEL_MODE_KITTY, CHAFA_CANVAS_MODE_INDEXED_256};
+  struct Case {
+    TerminalForm guess;
+    TerminalReplies replies;
+    TerminalForm form;
+  };
+  const Case cases[] = {
+      {symbols, {}, symbols},
+      {sixels, {}, sixels},
+      {kitty, {}, kitty},
+      {symbols, {true, true, false, ""}, sixels},
+      {symbols, {true, false, true, ""}, kitty},
+      {symbols, {true, true, true, ""}, kitty},
+      {sixels, {true, false, false, ""}, symbols},
+      {kitty, {true, true, false, ""}, sixels},
+      // A kitty answer without DA1 after it is not taken as whole.
+      {symbols, {false, false, true, ""}, symbols},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(answered_form(c.guess, c.replies), c.form)
+        << c.guess.pixels << " " << c.replies.answered << c.replies.sixels << c.replies.kitty;
+}
+
 }  // namespace

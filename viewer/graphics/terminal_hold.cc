@@ -1,6 +1,7 @@
 #include "terminal_hold.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -36,6 +37,37 @@ TerminalHold::~TerminalHold() { give_back(); }
 bool TerminalHold::take() {
   if (taken())
     return true;
+  // No stop comes between the steps, so that the stop's own give-back and
+  // take-again never meet them half done.
+  StopsBlocked no_stop;
+  // Guarded before anything changes, so that a signal from here on finds the
+  // settings to put back.
+  guard_terminal(this);
+  if (!take_again()) {
+    unguard_terminal(this);
+    return false;
+  }
+  return true;
+}
+
+bool TerminalHold::take_over(TerminalHold& from) {
+  if (taken())
+    return true;
+  StopsBlocked no_stop;
+  if (!from.taken())
+    return take();
+  // Both taken for a moment, so that a signal meanwhile finds whichever
+  // hold the guard names holding the terminal.
+  saved_ = from.saved_;
+  taken_.store(true);
+  guard_terminal(this);
+  from.taken_.store(false);
+  return true;
+}
+
+bool TerminalHold::take_again() noexcept {
+  if (taken_.load())
+    return true;
   // Read anew each time: taken again after a stop, the terminal is as the
   // shell gave it back, which may be other than at the first take.
   termios now;
@@ -43,13 +75,9 @@ bool TerminalHold::take() {
     return false;
   const termios keys = key_settings(now);
   saved_ = now;
-  // Guarded before anything changes, so that a signal from here on finds the
-  // settings to put back.
-  guard_terminal(this);
   taken_.store(true);
   if (tcsetattr(fd_, TCSANOW, &keys) != 0) {
     taken_.store(false);
-    unguard_terminal(this);
     return false;
   }
   write_all(fd_, look_.enter);
@@ -57,6 +85,7 @@ bool TerminalHold::take() {
 }
 
 void TerminalHold::give_back() {
+  StopsBlocked no_stop;
   restore();
   unguard_terminal(this);
 }

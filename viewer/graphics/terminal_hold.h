@@ -33,7 +33,8 @@ struct TerminalLook {
 // it saves its settings, puts it under the signal guard, sets the key-wait
 // settings and writes the look's enter bytes; giving it back writes the
 // leave bytes and puts the saved settings back. The two may alternate, as
-// around a stop and a continue of the process.
+// around a stop and a continue of the process, which the signal guard does
+// by itself while the hold is taken.
 class TerminalHold {
  public:
   explicit TerminalHold(int fd, TerminalLook look = {});
@@ -48,6 +49,15 @@ class TerminalHold {
   // Puts the terminal back and leaves the signal guard; nothing more where
   // it is not taken.
   void give_back();
+  // Takes the terminal over from `from`, which holds it with the same enter
+  // look, so that it is never given back in between: the saved settings
+  // and the guard pass to this hold, and nothing is written. Takes it
+  // afresh where `from` does not hold it.
+  bool take_over(TerminalHold& from);
+  // Takes it again under the guard it is still under, after restore():
+  // for the signal guard, once a stopped process is continued. Only
+  // async-signal-safe calls; false where the settings can not be set.
+  bool take_again() noexcept;
   // Puts the terminal back, leaving the guard as it is: for the signal
   // guard, the exit and a device that is aborted. Only async-signal-safe
   // calls; it may come again, or in the middle of give_back().

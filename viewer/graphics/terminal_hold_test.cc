@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "pty_fixture.h"
+#include "signals.h"
 
 namespace {
 
@@ -193,6 +194,57 @@ TEST_F(Held, PutBackWhenTheProcessEnds) {
     EXPECT_EQ(written(), "<enter><leave>");
     expect_settings_as_before();
   }
+}
+
+// A process stopped while it holds the terminal has given it back for the
+// stop, and takes it again, with the look's enter bytes, once continued.
+TEST_F(Held, GivenBackForAStopAndTakenAgainOnContinue) {
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(sig);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TerminalHold hold(slave, kLook);
+      if (!hold.take())
+        _exit(1);
+      raise(sig);
+      // Continued: held again in the key-wait settings, and the stop counted.
+      termios now{};
+      if (!hold.taken() || tcgetattr(slave, &now) != 0 || (now.c_lflag & (ICANON | ECHO)) != 0)
+        _exit(2);
+      if (times_continued() != 1)
+        _exit(3);
+      write_all(slave, "<continued>");
+      hold.give_back();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    EXPECT_EQ(WSTOPSIG(status), sig);
+    EXPECT_EQ(written(), "<enter><leave>");
+    expect_settings_as_before();
+
+    ASSERT_EQ(kill(child, SIGCONT), 0);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(written(), "<enter><continued><leave>");
+    expect_settings_as_before();
+  }
+}
+
+// Without a hold the stop signals are the program's own again.
+TEST_F(Held, StopSignalsGuardedOnlyWhileHeld) {
+  const sighandler_t program_own = disposition(SIGTSTP);
+  {
+    TerminalHold hold(slave, kLook);
+    ASSERT_TRUE(hold.take());
+    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU})
+      EXPECT_NE(disposition(sig), program_own) << sig;
+  }
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU})
+    EXPECT_EQ(disposition(sig), program_own) << sig;
+  EXPECT_EQ(written(), "<enter><leave>");
 }
 
 TEST_F(Held, OpensTheControllingTerminalOnly) {

@@ -10,8 +10,9 @@ namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 
-// Longer than any sequence a terminal sends for one key.
-constexpr size_t kLongestKey = 64;
+// Longer than any sequence a terminal sends for one key, or as a short
+// answer.
+constexpr size_t kLongestKey = 256;
 
 // The bytes of the UTF-8 character that `lead` starts; 1 for any other byte.
 size_t character_length(uint8_t lead) {
@@ -54,11 +55,11 @@ int next_byte(int fd, int ms) {
 }
 
 // One key's bytes, one at a time, so that a key typed after it stays unread.
-int take_key(int fd) {
+std::string take_key(int fd) {
   uint8_t key[kLongestKey];
   int first = next_byte(fd, -1);
   if (first < 0)
-    return -1;
+    return {};
   key[0] = static_cast<uint8_t>(first);
   size_t n = 1;
   while (n < kLongestKey && scan_key({key, n}) == KeyScan::kMore) {
@@ -67,7 +68,21 @@ int take_key(int fd) {
       break;
     key[n++] = static_cast<uint8_t>(more);
   }
-  return first;
+  return std::string(reinterpret_cast<const char*>(key), n);
+}
+
+int first_byte(const std::string& key) {
+  return key.empty() ? -1 : static_cast<uint8_t>(key[0]);
+}
+
+// An APC string is whole at its string terminator.
+KeyScan scan_string(std::span<const uint8_t> bytes) {
+  uint8_t last = bytes.back();
+  if (bytes.size() > 2 && last == 0x07)
+    return KeyScan::kWhole;
+  if (bytes.size() > 3 && last == '\\' && bytes[bytes.size() - 2] == kEsc)
+    return KeyScan::kWhole;
+  return KeyScan::kMore;
 }
 
 }  // namespace
@@ -85,6 +100,8 @@ KeyScan scan_key(std::span<const uint8_t> bytes) {
   }
   if (bytes[1] == 'O')
     return bytes.size() == 2 ? KeyScan::kMore : KeyScan::kWhole;
+  if (bytes[1] == '_')
+    return scan_string(bytes);
   return scan_character(bytes.subspan(1));
 }
 
@@ -92,12 +109,21 @@ int read_key(int fd) {
   TerminalHold hold(fd);
   if (!hold.take())
     return -1;
-  int key = take_key(fd);
+  int key = first_byte(take_key(fd));
   hold.give_back();
   return key;
 }
 
-int read_raw_key(int fd) { return take_key(fd); }
+int read_raw_key(int fd) { return first_byte(take_key(fd)); }
+
+std::string read_raw_key_bytes(int fd) { return take_key(fd); }
+
+size_t first_key_length(std::span<const uint8_t> bytes) {
+  for (size_t n = 1; n < bytes.size(); ++n)
+    if (scan_key(bytes.first(n)) == KeyScan::kWhole)
+      return n;
+  return bytes.size();
+}
 
 int read_terminal_key() {
   int fd = open_controlling_tty();

@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 // Whether the bytes read so far (at least one) make a whole key, or the key
 // goes on with the next byte if one follows soon. A key is an escape
 // sequence (CSI: ESC '[' parameter bytes and a final byte 0x40..0x7E; SS3:
 // ESC 'O' and one byte; Alt: ESC and one character; or ESC alone), one
-// UTF-8 character, or one byte.
+// UTF-8 character, or one byte. An APC string (ESC '_' up to ESC '\' or
+// BEL), which a terminal sends as an answer, is read whole as well, so that
+// an answer arriving late is one "key" the waits can pass over.
 enum class KeyScan { kWhole, kMore };
 KeyScan scan_key(std::span<const uint8_t> bytes);
 
@@ -29,3 +32,11 @@ int read_terminal_key();
 // mode, leaving the settings alone: the key's first byte, or -1 at end of
 // input or on a hang-up.
 int read_raw_key(int fd);
+
+// The same, giving all of the key's bytes: empty at end of input or on a
+// hang-up.
+std::string read_raw_key_bytes(int fd);
+
+// The length of the first key in `bytes` (not empty): where scan_key finds
+// it whole, else all of them.
+size_t first_key_length(std::span<const uint8_t> bytes);

@@ -2,6 +2,7 @@
 
 #include "pty_fixture.h"
 
+#include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <string>
@@ -56,6 +57,12 @@ TEST(ScanKey, WhereAKeyEnds) {
       {"\x80", KeyScan::kWhole},      // a stray continuation byte
       {"\xc0", KeyScan::kWhole},      // never a lead byte
       {"\xff", KeyScan::kWhole},
+      // An APC string, as terminals answer, is read to its terminator.
+      {"\x1b_", KeyScan::kMore},
+      {"\x1b_Gi=31;OK", KeyScan::kMore},
+      {"\x1b_Gi=31;OK\x1b", KeyScan::kMore},
+      {"\x1b_Gi=31;OK\x1b\\", KeyScan::kWhole},
+      {"\x1b_Gi=31;OK\a", KeyScan::kWhole},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes(c.bytes.begin(), c.bytes.end());
@@ -190,6 +197,39 @@ TEST_F(Pty, SignalDuringTheWaitRestoresTheTerminal) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  expect_settings_as_before();
+}
+
+// Stopped during the wait, the reader has given the terminal back; once
+// continued it sets it for the wait again, so that the key neither echoes
+// nor needs a line end.
+TEST_F(Pty, StopDuringTheWaitGivesTheTerminalBackUntilContinued) {
+  int result[2];
+  ASSERT_EQ(pipe(result), 0);
+  pid_t child = start_waiting_reader(result[1]);
+  ASSERT_GT(child, 0);
+  kill(child, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status)) << status;
+  expect_settings_as_before();
+
+  kill(child, SIGCONT);
+  termios during{};
+  auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);  // a hang guard
+  do {
+    usleep(1000);
+    ASSERT_EQ(tcgetattr(slave, &during), 0);
+  } while ((during.c_lflag & ICANON) && std::chrono::steady_clock::now() < limit);
+  EXPECT_EQ(during.c_lflag & (ECHO | ISIG | IEXTEN), 0u);
+  type("k");
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  int got = -2;
+  EXPECT_EQ(read(result[0], &got, sizeof got), static_cast<ssize_t>(sizeof got));
+  EXPECT_EQ(got, 'k');
+  close(result[0]);
+  close(result[1]);
   expect_settings_as_before();
 }
 

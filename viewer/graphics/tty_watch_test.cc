@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -96,6 +98,40 @@ TEST_F(WatchedPty, HangUpIsReported) {
   close(master);
   master = -1;
   EXPECT_EQ(keys.first(), -1);
+}
+
+// Stopped during the watch, the process has given the terminal back; once
+// continued it holds it again and the watch still takes the key.
+TEST_F(WatchedPty, GivenBackForAStopAndHeldAgainOnContinue) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Keys got;
+    std::optional<int> key;
+    {
+      TtyWatch watch(slave, got.callback());
+      raise(SIGTSTP);
+      key = got.first();
+    }
+    _exit(key ? *key : 255);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status)) << status;
+  expect_settings_as_before();
+
+  ASSERT_EQ(kill(child, SIGCONT), 0);
+  termios during{};
+  auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  do {
+    usleep(1000);
+    ASSERT_EQ(tcgetattr(slave, &during), 0);
+  } while ((during.c_lflag & ICANON) && std::chrono::steady_clock::now() < limit);
+  EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+  type("k");
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 'k') << status;
+  expect_settings_as_before();
 }
 
 TEST(TtyWatch, NoTerminalNothingWatched) {
