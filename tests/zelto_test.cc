@@ -76,6 +76,7 @@ TEST_F(Zelto, CommandLine) {
 
   RunResult none = run({kZelto}, {env}, "");
   EXPECT_EQ(none.out, "   Usage  ZELTO <filename>    \n     can not open file  \n");
+  EXPECT_EQ(none.err, "zelto: no grid file was named (usage: zelto FILE)\n");
   EXPECT_EQ(none.status, 1);
 
   RunResult empty = run({kZelto, ""}, {env}, "");
@@ -88,6 +89,7 @@ TEST_F(Zelto, CommandLine) {
 
   RunResult missing = run({kZelto, dir.file("absent.dat")}, {env}, "");
   EXPECT_EQ(missing.out, "     can not open file  " + dir.file("absent.dat") + "\n");
+  EXPECT_EQ(missing.err, "zelto: " + dir.file("absent.dat") + ": No such file or directory\n");
   EXPECT_EQ(missing.status, 1);
 
   // A name of any length is used whole.

@@ -1,7 +1,9 @@
 // The reader's stage: opens the grid file, has load_grid read, report and
 // rescale it (grid_load.h), then prints the hint lines and asks for the scale.
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -41,9 +43,15 @@ float ask_scale() {
 void read_file() {
   int fd = ::open(filename.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
+    const int why = errno;
     say("     can not open file  ");
     say(filename);
     say("\n");
+    // The dialogue's line says that, and standard error says why.
+    if (filename.empty())
+      std::fprintf(stderr, "zelto: no grid file was named (usage: zelto FILE)\n");
+    else
+      std::fprintf(stderr, "zelto: %s: %s\n", filename.c_str(), std::strerror(why));
     std::exit(1);
   }
   TextSource source(fd, TextSource::kDosText);
