@@ -74,20 +74,26 @@ void clip_to(cairo_t* cr, const Viewport& v, int width, int height) {
   cairo_clip(cr);
 }
 
-void draw_fill(cairo_t* cr, const DrawnStep& step, std::span<const int16_t> points,
-               PatternCache& patterns) {
-  if (step.n == 0)
-    return;
-  // The polygon is drawn whole, also where later rows will hide it: they
-  // paint over it in their turn, as on the screen. A row profile whose
-  // hidden runs are known could be drawn here as its showing runs alone.
+// The path of a polygon, its points relative to the viewport's top left.
+//
+// A polygon is traced whole, also where later ones will hide it: they paint
+// over it in their turn, as on the screen, so the file shows what the screen
+// shows. This is the place where a row profile whose hidden runs of columns
+// are known could be traced as the runs that show alone.
+void trace_polygon(cairo_t* cr, const DrawnStep& step, std::span<const int16_t> points) {
   const double ox = step.viewport.left + kPixelCentre;
   const double oy = step.viewport.top + kPixelCentre;
   cairo_move_to(cr, ox + points[0], oy + points[1]);
   for (size_t i = 1; i < step.n; ++i)
     cairo_line_to(cr, ox + points[2 * i], oy + points[2 * i + 1]);
   cairo_close_path(cr);
+}
 
+void draw_fill(cairo_t* cr, const DrawnStep& step, std::span<const int16_t> points,
+               PatternCache& patterns) {
+  if (step.n == 0)
+    return;
+  trace_polygon(cr, step, points);
   if (std::optional<uint8_t> colour = solid_fill_colour(step.style))
     set_colour(cr, *colour);
   else
