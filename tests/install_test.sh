@@ -44,6 +44,11 @@ grep -q 'The size of file to read is 100 X 100' "$tmp/dialogue.txt" ||
 [ "$(od -An -tx1 -N24 "$tmp/installed.png" | tr -d ' \n')" = \
   89504e470d0a1a0a0000000d4948445200000280000001e0 ] ||
   fail "the installed zelto wrote no 640 x 480 PNG file"
+# The vector devices load from the installed modules too.
+echo 1 | env -u DISPLAY -u WAYLAND_DISPLAY -u ZELTO_SIZE ZELTO_DEVICE="svg:$tmp/installed.svg" \
+  "$prefix/bin/zelto" "$tmp/ripple.dat" >/dev/null 2>"$tmp/errors.txt" ||
+  { cat "$tmp/errors.txt" >&2; fail "the installed zelto wrote no SVG file"; }
+head -c 5 "$tmp/installed.svg" | grep -q '^<?xml' || fail "the installed zelto wrote no SVG file"
 # Runs zelto $1 asking for the terminal where there is none, so that a
 # device module that loads fails only for want of a terminal, in silence.
 # Its standard error lands in $tmp/errors.txt.

@@ -5,6 +5,7 @@
 // to print, and leaves the process only through end_run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,6 +28,16 @@ class Device {
   // A reason means that the picture can no longer be completed, and the
   // operation ends the run with it.
   virtual std::optional<Reason> changed(const Screen&) { return std::nullopt; }
+  // Before changed(), the operation itself, for a device that draws the
+  // picture anew from the operations (a vector file) rather than take the
+  // finished screen; the others ignore them. clearviewport painted the
+  // viewport in the back colour.
+  virtual void cleared(const Viewport&, uint8_t /*back_colour*/) {}
+  // fillpoly filled the polygon of n (x, y) pairs, relative to the
+  // viewport's top left, in the fill style and outlined it in the outline
+  // colour, clipped to the viewport.
+  virtual void filled(const Viewport&, size_t /*n*/, const int16_t* /*points*/,
+                      const FillStyle&, uint8_t /*outline_colour*/) {}
   // One key, or -1 at once where nothing can give one.
   virtual int wait_key(const Screen& screen) = 0;
   // Gives the display back, delivering the picture where the device does;

@@ -14,6 +14,8 @@ const DeviceEntry kDevices[] = {
     {.name = "window", .driver = 1, .detect = Detect::kWhereDisplay, .start = kInItsModule},
     {.name = "terminal", .driver = 2, .detect = Detect::kWhereTerminal, .start = kInItsModule},
     {.name = "png", .driver = 3, .takes_path = true, .start = start_png_device},
+    {.name = "svg", .driver = 4, .takes_path = true, .start = kInItsModule},
+    {.name = "pdf", .driver = 5, .takes_path = true, .start = kInItsModule},
 };
 
 }  // namespace

@@ -158,6 +158,7 @@ void clearviewport() {
     auto row = screen.pixels.begin() + static_cast<ptrdiff_t>(y) * screen.width;
     std::fill(row + v.left, row + v.right + 1, g.back_colour);
   }
+  g.device->cleared(v, g.back_colour);
   if (std::optional<Reason> why = g.device->changed(screen))
     end_run(*why);
 }
@@ -183,6 +184,7 @@ void fillpoly(size_t numpoints, const int16_t* polypoints) {
     return;
   g.fill.back_colour = g.back_colour;
   fill_polygon(*g.screen, g.viewport, numpoints, polypoints, g.fill, g.colour);
+  g.device->filled(g.viewport, numpoints, polypoints, g.fill, g.colour);
   if (std::optional<Reason> why = g.device->changed(*g.screen))
     end_run(*why);
 }

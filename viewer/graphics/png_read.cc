@@ -5,7 +5,18 @@
 #include <png.h>
 #include <vector>
 
-std::optional<Screen> read_png(const std::string& path, std::string& reason) {
+#include "picture_compare.h"
+
+namespace {
+
+// The picture as 0xRRGGBB a pixel, in a Screen's shape.
+struct RgbPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+std::optional<RgbPicture> read_rgb(const std::string& path, std::string& reason) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) {
@@ -20,13 +31,23 @@ std::optional<Screen> read_png(const std::string& path, std::string& reason) {
     return std::nullopt;
   }
 
-  Screen screen;
-  screen.width = static_cast<int>(image.width);
-  screen.height = static_cast<int>(image.height);
-  screen.pixels.resize(rgb.size() / 3);
+  RgbPicture picture{static_cast<int>(image.width), static_cast<int>(image.height), {}};
+  picture.pixels.resize(rgb.size() / 3);
+  for (size_t i = 0; i < picture.pixels.size(); ++i)
+    picture.pixels[i] = static_cast<uint32_t>(rgb[3 * i]) << 16 |
+                        static_cast<uint32_t>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+  return picture;
+}
+
+}  // namespace
+
+std::optional<Screen> read_png(const std::string& path, std::string& reason) {
+  std::optional<RgbPicture> picture = read_rgb(path, reason);
+  if (!picture)
+    return std::nullopt;
+  Screen screen{picture->width, picture->height, std::vector<uint8_t>(picture->pixels.size())};
   for (size_t i = 0; i < screen.pixels.size(); ++i) {
-    uint32_t colour = static_cast<uint32_t>(rgb[3 * i]) << 16 |
-                      static_cast<uint32_t>(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    const uint32_t colour = picture->pixels[i];
     int number = 0;
     while (number < 16 && kPalette[number] != colour)
       ++number;
@@ -39,5 +60,16 @@ std::optional<Screen> read_png(const std::string& path, std::string& reason) {
     }
     screen.pixels[i] = static_cast<uint8_t>(number);
   }
+  return screen;
+}
+
+std::optional<Screen> read_png_nearest(const std::string& path, std::span<const uint8_t> choices,
+                                       std::string& reason) {
+  std::optional<RgbPicture> picture = read_rgb(path, reason);
+  if (!picture)
+    return std::nullopt;
+  Screen screen{picture->width, picture->height, std::vector<uint8_t>(picture->pixels.size())};
+  for (size_t i = 0; i < screen.pixels.size(); ++i)
+    screen.pixels[i] = nearest_colour(picture->pixels[i], choices);
   return screen;
 }

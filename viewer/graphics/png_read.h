@@ -2,7 +2,9 @@
 // look at them. Not part of the programs.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "screen.h"
@@ -11,3 +13,8 @@
 // pixel's colour number. On failure returns nullopt with the reason in
 // `reason`.
 std::optional<Screen> read_png(const std::string& path, std::string& reason);
+
+// Reads any PNG, a rendered picture with smoothed edges say, and gives each
+// pixel the number of the colour of `choices` nearest to its own.
+std::optional<Screen> read_png_nearest(const std::string& path, std::span<const uint8_t> choices,
+                                       std::string& reason);

@@ -1,0 +1,30 @@
+// Drawing a run's operations with cairo, onto any surface: the one drawing
+// code of the vector files.
+//
+// The surface's user space is the screen's pixel grid, one unit a pixel:
+// pixel (X, Y) is the unit square from (X, Y) to (X + 1, Y + 1). The raster
+// puts a pixel's centre at the integer point, so a point (x, y) of the
+// screen is drawn at (x + 0.5, y + 0.5): a polygon's interior then covers
+// the pixels whose centres the raster's even-odd fill takes, and a one-unit
+// line through the centres covers the raster's line pixels, and rendered
+// back at the screen's size the picture lands on the screen's pixels.
+#pragma once
+
+#include <cairo.h>
+#include <cstdint>
+#include <optional>
+
+#include "drawing_record.h"
+#include "screen.h"
+
+// The one colour a fill in `style` paints, where its pattern is all set or
+// all clear; nullopt where it mixes the two.
+std::optional<uint8_t> solid_fill_colour(const FillStyle& style);
+
+// Draws every step of `record` in its order, as the screen of `width` x
+// `height` pixels got them: a clear paints its viewport in the back colour;
+// a fill is one path, filled by the even-odd rule with the solid colour or
+// a repeating 8 x 8 pattern anchored to the screen as the raster's is, then
+// stroked one pixel wide in the outline colour, clipped to its viewport.
+// Problems are left in the cairo context's status.
+void draw_record(cairo_t* cr, const DrawingRecord& record, int width, int height);
