@@ -3,9 +3,9 @@
 # display server of the test's own (Xvfb), the window is found, photographed
 # and compared with what the png device writes for the same grid and answer,
 # and keys and closing are sent to it as a desktop would.
-# Usage: window_test.sh ZELTO RIPLO WM_CLOSE LSAN_SUPPRESSIONS
+# Usage: window_test.sh ZELTO RIPLO WM_CLOSE LSAN_SUPPRESSIONS MAKE_GRID
 set -u
-zelto=$1 riplo=$2 wm_close=$3
+zelto=$1 riplo=$2 wm_close=$3 make_grid=$5
 # The libraries that SDL starts may leak under LeakSanitizer; nothing else.
 LSAN_OPTIONS="suppressions=$4:print_suppressions=0"
 export LSAN_OPTIONS
@@ -33,10 +33,11 @@ check() {  # check DESCRIPTION COMMAND...
 }
 
 # A display server of our own, on a free display number that it picks
-# itself, so that tests running side by side never meet.
+# itself, so that tests running side by side never meet; its desktop is
+# 1600 x 1200 unless another size is given.
 start_x() {
   rm -f "$work/displayfd"
-  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp -noreset \
+  Xvfb -displayfd 3 -screen 0 "${1:-1600x1200}x24" -nolisten tcp -noreset \
     3>"$work/displayfd" >"$work/xvfb.log" 2>&1 &
   xvfb=$!
   started="$started $xvfb"
@@ -100,11 +101,11 @@ finish() {
   code=$?
 }
 no_window() { [ -z "$(xdotool search --name '^zelto - ' 2>/dev/null)" ]; }
-# zelto ended with status 0, printing nothing after the dialogue and nothing
-# on standard error.
+# zelto ended with status 0, printing nothing after the dialogue (that of
+# the riplo grid unless another file is given) and nothing on standard error.
 ended_cleanly() {
   check "status $code" test "$code" = 0
-  check "nothing printed after the dialogue" cmp -s "$here/out" "$work/dialogue"
+  check "nothing printed after the dialogue" cmp -s "$here/out" "${1:-$work/dialogue}"
   check "standard error: $(cat "$here/err")" test ! -s "$here/err"
 }
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
@@ -221,6 +222,72 @@ if open_window; then
   check "status $code" test "$code" = 1
   check "the reason on standard error: $(cat "$here/err")" \
     grep -qx "zelto: the connection to the display server was lost" "$here/err"
+fi
+end
+
+# A big grid on a desktop smaller than its screen: the 1000 x 1000 grid gets
+# a 2668 x 2001 screen, shown whole in a 1280 x 960 window by area averaging.
+"$make_grid" 1000 >"$work/big.dat"
+(cd "$work" && ZELTO_DEVICE=png:"$work/big.png" "$zelto" big.dat <answer >big-dialogue) ||
+  { echo "the png device failed on the big grid"; exit 1; }
+convert "$work/big.png" -scale '1280x960!' -colorspace gray "$work/big-reduced.png"
+
+# The screenshot's grey levels, as $work/$1.png.
+photograph() {
+  xwd -id "$window" -silent >"$work/shot.xwd" 2>/dev/null &&
+    convert "$work/shot.xwd" -colorspace gray "$work/$1.png"
+}
+# Whether the window shows the big screen reduced: no grey level more than 2
+# from the area-averaged PNG (rounding in each may differ by one).
+shows_reduced() {
+  photograph reduced &&
+    compare -metric PAE "$work/reduced.png" "$work/big-reduced.png" null: 2>&1 |
+    awk '{ exit !($1 <= 2 * 257) }'
+}
+# Whether the window shows screen pixels crisp: the two colours and no
+# shade between them, and something other than $1.
+shows_crisp_other_than() {
+  photograph crisp &&
+    [ "$(convert "$work/crisp.png" -format %k info:)" = 2 ] &&
+    [ "$(compare -metric AE "$work/crisp.png" "$work/$1.png" null: 2>&1)" != 0 ]
+}
+shows_photo() {
+  photograph now && [ "$(compare -metric AE "$work/now.png" "$work/$1.png" null: 2>&1)" = 0 ]
+}
+mouse() { timeout 30 xdotool mousemove --window "$window" "$@" 2>/dev/null; }
+
+start_x 1280x1024
+
+begin big_grid_is_seen_whole_and_zoomed_with_the_mouse
+cp "$work/big.dat" "$here/grid.dat"
+if open_window; then
+  geometry=$(xdotool getwindowgeometry "$window" | tr '\n' ' ' | tr -s ' ')
+  check "geometry: $geometry" \
+    test "$geometry" = "Window $window Position: 0,32 (screen: 0) Geometry: 1280x960 "
+  check "the screenshot is the screen reduced by area averaging" eventually shows_reduced
+  cp "$work/reduced.png" "$work/whole.png"
+  # Wheel steps up zoom in about the pointer: past 1:1 the pixels are crisp.
+  mouse 640 480 click --repeat 5 --delay 100 4
+  check "the wheel zooms in to crisp pixels" eventually shows_crisp_other_than whole
+  cp "$work/crisp.png" "$work/zoomed.png"
+  # A drag with the left button pans.
+  mouse 600 400 mousedown 1 mousemove --window "$window" 500 330 \
+    mousemove --window "$window" 400 300 mouseup 1
+  check "a drag pans" eventually shows_crisp_other_than zoomed
+  # The grab is the whole screen at its own size, whatever the view.
+  press shift+alt+F9
+  check "the title names the grab" eventually titled "zelto - grid.dat - zelto-001.png"
+  check "the grab is 2668 x 2001" \
+    test "$(identify -format %wx%h "$here/zelto-001.png" 2>&1)" = 2668x2001
+  check "the grab is the screen" test "$(compare -metric AE "$work/big.png" \
+    "$here/zelto-001.png" null: 2>&1)" = 0
+  # A double click shows the whole screen again.
+  mouse 640 480 click --repeat 2 --delay 80 1
+  check "a double click shows the whole screen" eventually shows_photo whole
+  check "still waiting after the mouse" alive
+  press a
+  finish
+  ended_cleanly "$work/big-dialogue"
 fi
 end
 

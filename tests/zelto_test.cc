@@ -1,5 +1,6 @@
 // zelto run whole, as a user runs it from a script: no controlling terminal,
 // the scale answer on standard input, the picture written by the png device.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -314,6 +315,73 @@ TEST_F(Zelto, RippleAtScaleOneLandsWhereTheLayoutPutsIt) {
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 79; ++x)
       ASSERT_EQ(screen->at(x, y), 0) << x << "," << y;
+}
+
+// A grid of `columns` x `rows` alternating 0 and 1.
+std::string checker_grid(int columns, int rows) {
+  std::string text = std::to_string(columns) + " " + std::to_string(rows) + "\n";
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c)
+      text += (r + c) % 2 ? "1 " : "0 ";
+    text += "\n";
+  }
+  return text;
+}
+
+// With no size asked for, a grid too big for 640 x 480 gets a screen on which
+// its columns and rows stand apart; the dialogue is the same whatever the size.
+TEST_F(Zelto, BigGridGetsABigEnoughScreen) {
+  struct Case {
+    int columns, rows;
+    int width, height;
+  };
+  const Case cases[] = {
+      {319, 239, 640, 480},
+      {320, 239, 644, 483},
+      {319, 240, 644, 483},
+      {403, 344, 920, 690},
+      {7, 500, 1336, 1002},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+    RunResult r = view(checker_grid(c.columns, c.rows));
+    EXPECT_EQ(r.out, dialogue(c.rows, c.columns, "1.000000e+00", "0.000000e+00"));
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(r.status, 0);
+    std::string reason;
+    std::optional<Screen> screen = read_png(picture(), reason);
+    ASSERT_TRUE(screen) << reason;
+    EXPECT_EQ(screen->width, c.width);
+    EXPECT_EQ(screen->height, c.height);
+    // At the scale 1 the last row's baseline runs (columns - 1) * stepx
+    // pixels, stepx being at least 1: a line, not a dot.
+    const int stepx = (c.width - 1) / c.columns / 2;
+    const int stepy = (c.height - 1) / c.rows / 2;
+    const int shift = (c.height - 1) / 3;
+    const int y = shift + (c.rows - 1) * stepy;
+    const int left = shift / 2 + (c.rows - 1) * stepy;
+    ASSERT_GE(stepx, 1);
+    ASSERT_LT(y, c.height);
+    for (int x = left; x <= std::min(c.width - 1, left + (c.columns - 1) * stepx); ++x)
+      ASSERT_EQ(screen->at(x, y), 15) << x << "," << y;
+  }
+}
+
+// A grid that 640 x 480 serves is drawn on it, byte for byte as when that
+// size is asked for.
+TEST_F(Zelto, SmallGridKeepsTheOldScreen) {
+  RunResult unset = view(ripple_grid());
+  ASSERT_EQ(unset.status, 0) << unset.err;
+  const std::string chosen = dir.read("picture.png");
+  RunResult asked = view(ripple_grid(), "1\n", {"ZELTO_SIZE=640x480"});
+  ASSERT_EQ(asked.status, 0) << asked.err;
+  EXPECT_EQ(asked.out, unset.out);
+  EXPECT_EQ(dir.read("picture.png"), chosen);
+  std::string reason;
+  std::optional<Screen> screen = read_png(picture(), reason);
+  ASSERT_TRUE(screen) << reason;
+  EXPECT_EQ(screen->width, 640);
+  EXPECT_EQ(screen->height, 480);
 }
 
 // read_png is for the tests alone: the program carries none of it, while it

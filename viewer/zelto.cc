@@ -11,6 +11,7 @@ int init() {
   int16_t gdriver = 0;  // detect the display
   int16_t gmode;
   graph_set_title(("zelto - " + filename).c_str());
+  graph_set_grid(dim2, dim1);
   initgraph(&gdriver, &gmode, "c:\\gfx\\drivers");
   int16_t errorcode = graphresult();
   if (errorcode != kGrOk) {

@@ -16,6 +16,7 @@
 #include "end_run.h"  // the one way out, for devices and operations alike
 #include "graph_codes.h"
 #include "screen.h"
+#include "screen_size.h"
 
 // Why a device failed, as the line on standard error gives it after the
 // program's name: "can not create p.png: Permission denied".
@@ -54,6 +55,7 @@ struct DeviceSetup {
   std::string argument;  // what followed the device's name and a colon, else ""
   const Screen& screen;  // what the device shows or writes, at its size; outlives it
   std::string title;     // for a screen shown in a window of its own
+  GridShape grid = {};   // of the picture to be drawn, where the program told it
 };
 
 // Starts a device. On failure returns nullptr with the code in `code` (-2

@@ -58,7 +58,7 @@ bool detected(Detect detect, const Surroundings& around) {
 }  // namespace
 
 DeviceChoice choose_device(const char* device, const char* size, const Surroundings& around,
-                           std::span<const DeviceEntry> devices) {
+                           GridShape grid, std::span<const DeviceEntry> devices) {
   DeviceChoice choice;
   if (set(device)) {
     choice.name = device;
@@ -88,6 +88,10 @@ DeviceChoice choose_device(const char* device, const char* size, const Surroundi
     }
     choice.width = *w;
     choice.height = *h;
+  } else {
+    ScreenSize fits = screen_size_for(grid);
+    choice.width = fits.width;
+    choice.height = fits.height;
   }
 
   if (choice.tries.empty())

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device.h"
+#include "screen_size.h"
 
 // What detection can find around the program.
 struct Surroundings {
@@ -34,10 +35,11 @@ struct DeviceChoice {
 // ZELTO_DEVICE names one of `devices`: NAME, or NAME:PATH for one that
 // takes a path. Unset (nullptr) or empty asks for detection: the devices that
 // the surroundings offer, in the order of `devices`. ZELTO_SIZE is "WxH" in
-// decimal digits, each side in range; unset or empty keeps 640 x 480. An
-// unknown device name gives -3, then a bad size -10, then detection that
-// finds nothing -2.
+// decimal digits, each side in range; unset or empty gives the size that
+// `grid` calls for (640 x 480 when it is not told). An unknown device name
+// gives -3, then a bad size -10, then detection that finds nothing -2.
 DeviceChoice choose_device(const char* device, const char* size, const Surroundings& around,
+                           GridShape grid = {},
                            std::span<const DeviceEntry> devices = device_table());
 
 // What detection can find: from DISPLAY, WAYLAND_DISPLAY and TERM, and

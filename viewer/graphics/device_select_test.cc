@@ -109,7 +109,7 @@ TEST(ChooseDevice, TheTableSaysWhatANameTakesAndTheDetectionOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device ? c.device : "(unset)");
-    DeviceChoice choice = choose_device(c.device, nullptr, c.around, devices);
+    DeviceChoice choice = choose_device(c.device, nullptr, c.around, {}, devices);
     EXPECT_EQ(choice.code, c.code);
     EXPECT_EQ(choice.tries, c.tries);
   }

@@ -37,6 +37,7 @@ struct Graphics {
   int16_t code = kGrOk;
   std::string device_name;  // of the last initgraph, for the texts of -3 and -4
   std::string title = "zelto";  // for a device that shows the screen in a window
+  GridShape grid;  // of the picture to come, for the choice of mode
 };
 
 Graphics g;
@@ -66,6 +67,8 @@ const Screen* graph_screen() { return g.screen.get(); }
 
 void graph_set_title(const char* title) { g.title = title ? title : ""; }
 
+void graph_set_grid(int columns, int rows) { g.grid = {columns, rows}; }
+
 // Every driver number asks for detection, so ZELTO_DEVICE alone chooses the
 // device; the directory is not used, there being no driver files.
 void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
@@ -78,7 +81,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
   }
 
   DeviceChoice choice =
-      choose_device(std::getenv("ZELTO_DEVICE"), std::getenv("ZELTO_SIZE"), look_around());
+      choose_device(std::getenv("ZELTO_DEVICE"), std::getenv("ZELTO_SIZE"), look_around(), g.grid);
   g.device_name = choice.name;
   if (choice.code != kGrOk)
     return fail(graphdriver, choice.code);
@@ -101,7 +104,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
       continue;
     Reason reason;
     std::unique_ptr<Device> device =
-        start_device(*entry, {attempt.argument, *screen, g.title}, code, reason);
+        start_device(*entry, {attempt.argument, *screen, g.title, g.grid}, code, reason);
     if (!reason.empty())
       say(reason);
     if (!device)

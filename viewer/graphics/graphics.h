@@ -38,6 +38,12 @@ int graph_getkey();
 // the device.
 void graph_set_title(const char* title);
 
+// The shape of the grid to be drawn, in columns and rows. Set it before
+// initgraph: without ZELTO_SIZE, detection then chooses a mode large enough
+// for its columns and rows to stand apart (640 x 480 until it is set, and
+// for every grid that screen serves), and the device is handed it.
+void graph_set_grid(int columns, int rows);
+
 // Closes the graphics screen without the device's output (no file is written,
 // the terminal is given back): for a failure that ends the process while the
 // screen is open. Does nothing when no screen is open.

@@ -33,6 +33,7 @@ class Graphics : public ::testing::Test {
   }
   void TearDown() override {
     graph_abort();
+    graph_set_grid(0, 0);
     unsetenv("ZELTO_DEVICE");
     unsetenv("ZELTO_SIZE");
     graphresult();
@@ -110,6 +111,46 @@ TEST_F(Graphics, SizeComesFromTheEnvironment) {
   Screen back = close_and_read();
   EXPECT_EQ(back.width, 1024);
   EXPECT_EQ(back.height, 768);
+}
+
+// Without ZELTO_SIZE the mode is chosen for the grid the program is about to
+// draw; with it, the size asked for stands whatever the grid.
+TEST_F(Graphics, ModeIsChosenForTheGrid) {
+  struct Case {
+    int columns, rows;
+    const char* size;
+    int16_t maxx, maxy;
+  };
+  const Case cases[] = {
+      {100, 100, nullptr, 639, 479},
+      {319, 239, "", 639, 479},
+      {320, 239, nullptr, 643, 482},
+      {319, 240, nullptr, 643, 482},
+      {403, 344, nullptr, 919, 689},
+      {1000, 1000, "", 2667, 2000},
+      {7, 500, nullptr, 1335, 1001},
+      {32767, 2, nullptr, 8191, 6143},
+      {32767, 32767, nullptr, 8191, 6143},
+      {1000, 1000, "640x480", 639, 479},
+      {5, 5, "8192x8192", 8191, 8191},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows) + " " +
+                 (c.size ? c.size : "(unset)"));
+    if (c.size)
+      setenv("ZELTO_SIZE", c.size, 1);
+    else
+      unsetenv("ZELTO_SIZE");
+    graph_set_grid(c.columns, c.rows);
+    open();
+    EXPECT_EQ(getmaxx(), c.maxx);
+    EXPECT_EQ(getmaxy(), c.maxy);
+    graph_abort();
+  }
+  // A refused size is refused for a big grid too.
+  setenv("ZELTO_SIZE", "100x100", 1);
+  graph_set_grid(1000, 1000);
+  open_fails(kGrInvalidMode);
 }
 
 TEST_F(Graphics, GraphresultGivesTheCodeOnceThenResets) {

@@ -11,14 +11,18 @@
 #include "grab_file.h"
 #include "terminal_hold.h"
 #include "tty_watch.h"
+#include "window_canvas.h"
 #include "window_fit.h"
 #include "window_keys.h"
 #include "window_x11.h"
+#include "window_zoom.h"
 
 namespace {
 
 // While drawing, the window shows the picture growing at most this often.
 constexpr Uint64 kDrawingFrameMs = 50;
+// ... and at most once in this many times as long as showing it took.
+constexpr Uint64 kDrawingShare = 5;
 
 std::optional<std::string> video_drivers() {
   // Set by hand, SDL's own choice is the user's.
@@ -50,8 +54,10 @@ class WindowDevice : public Device {
       return std::nullopt;
     if (take_closing())
       return "the window was closed before the picture was complete";
+    // A big screen costs more to show: then it is shown less often, so that
+    // showing it never takes more than a small share of the drawing.
     Uint64 now = SDL_GetTicks64();
-    if (now - shown_at_ >= kDrawingFrameMs)
+    if (now - shown_at_ >= std::max(kDrawingFrameMs, kDrawingShare * present_cost_))
       present(screen);
     return std::nullopt;
   }
@@ -61,39 +67,22 @@ class WindowDevice : public Device {
       return -1;
     present(screen);
     watch_terminal();
-    int key = -1;
-    for (bool waiting = true; waiting;) {
+    key_ = -1;
+    waiting_ = true;
+    while (waiting_) {
       SDL_Event e;
       if (!SDL_WaitEvent(&e))
         break;
-      if (e.type == tty_event_) {
-        if (e.user.code >= 0) {
-          key = e.user.code;
-          waiting = false;
-        } else {
-          unwatch_terminal();  // hung up: the window alone is left
-        }
-      } else if (e.type == SDL_KEYDOWN) {
-        switch (classify_key(e.key.keysym.sym, e.key.keysym.mod, e.key.repeat != 0)) {
-          case WindowKey::kKey:
-            key = key_character(e.key.keysym.sym);
-            waiting = false;
-            break;
-          case WindowKey::kGrab:
-            grab(screen);
-            break;
-          case WindowKey::kNone:
-            break;
-        }
-      } else if (closes(e)) {
-        gone_ = gone_ || destroyed(e);
-        waiting = false;
-      } else if (e.type == SDL_WINDOWEVENT) {
-        present(screen);  // exposed, resized, shown again: drawn anew
-      }
+      // Everything that has come is seen before the window is drawn again,
+      // so that a drag or a spun wheel costs one picture, not one each.
+      bool redraw = handle(e, screen);
+      while (waiting_ && SDL_PollEvent(&e))
+        redraw = handle(e, screen) || redraw;
+      if (waiting_ && redraw)
+        present(screen);
     }
     unwatch_terminal();
-    return key;
+    return key_;
   }
 
   std::optional<Reason> close(const Screen&) override {
@@ -117,6 +106,75 @@ class WindowDevice : public Device {
   }
   bool destroyed(const SDL_Event& e) const { return x11_ && x11_destroyed(e, window_); }
 
+  // One event of the wait; true where the window is to be drawn anew.
+  bool handle(const SDL_Event& e, const Screen& screen) {
+    if (e.type == tty_event_) {
+      if (e.user.code >= 0) {
+        key_ = e.user.code;
+        waiting_ = false;
+      } else {
+        unwatch_terminal();  // hung up: the window alone is left
+      }
+    } else if (e.type == SDL_KEYDOWN) {
+      switch (classify_key(e.key.keysym.sym, e.key.keysym.mod, e.key.repeat != 0)) {
+        case WindowKey::kKey:
+          key_ = key_character(e.key.keysym.sym);
+          waiting_ = false;
+          break;
+        case WindowKey::kGrab:
+          grab(screen);
+          break;
+        case WindowKey::kNone:
+          break;
+      }
+    } else if (closes(e)) {
+      gone_ = gone_ || destroyed(e);
+      waiting_ = false;
+    } else if (e.type == SDL_WINDOWEVENT) {
+      return true;  // exposed, resized, shown again: drawn anew
+    } else {
+      return look(e, screen);
+    }
+    return false;
+  }
+
+  // The mouse: the wheel zooms about the pointer, a drag with the left
+  // button pans, a double click shows the whole screen again. True where the
+  // view changed.
+  bool look(const SDL_Event& e, const Screen& screen) {
+    const ViewRoom room = room_for(screen);
+    Placement next = view_;
+    if (e.type == SDL_MOUSEWHEEL) {
+      int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      next = zoom(view_, steps, x, y, room);
+    } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT &&
+               e.button.clicks >= 2) {
+      next = place(room.window_width, room.window_height, room.screen_width, room.screen_height);
+    } else if (e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_LMASK)) {
+      next = pan(view_, e.motion.xrel, e.motion.yrel, room);
+    } else {
+      return false;
+    }
+    if (next == view_)
+      return false;
+    view_ = next;
+    fitted_ = view_ == place(room.window_width, room.window_height, room.screen_width,
+                             room.screen_height);
+    return true;
+  }
+
+  ViewRoom room_for(const Screen& screen) const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+      w = surface->w;
+      h = surface->h;
+    }
+    return {w, h, screen.width, screen.height};
+  }
+
   // During drawing: whether the window has been closed, leaving the keys
   // queued for the wait, so that a key pressed while the picture grows ends
   // the wait once it is complete.
@@ -132,28 +190,19 @@ class WindowDevice : public Device {
     return closing;
   }
 
-  // The screen magnified into the window, black around it.
+  // The screen in the window as the view has it, black around it: the whole
+  // screen fitted to the window until the mouse zooms in.
   void present(const Screen& screen) {
     if (gone_)
       return;
+    Uint64 started = SDL_GetTicks64();
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface)
       return;
     int w = surface->w, h = surface->h;
-    Placement p = place(w, h, screen.width, screen.height);
-    canvas_.assign(static_cast<size_t>(w) * h, 0xFF000000u);
-    for (int y = std::max(0, p.top); y < h; ++y) {
-      int sy = (y - p.top) / p.scale;
-      if (sy >= screen.height)
-        break;
-      uint32_t* row = canvas_.data() + static_cast<size_t>(y) * w;
-      for (int x = std::max(0, p.left); x < w; ++x) {
-        int sx = (x - p.left) / p.scale;
-        if (sx >= screen.width)
-          break;
-        row[x] = 0xFF000000u | kPalette[screen.at(sx, sy) & 15];
-      }
-    }
+    const ViewRoom room{w, h, screen.width, screen.height};
+    view_ = fitted_ ? place(w, h, screen.width, screen.height) : keep_over(view_, room);
+    paint_view(screen, view_, w, h, canvas_);
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
       return;
     SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, canvas_.data(), w * 4,
@@ -162,6 +211,7 @@ class WindowDevice : public Device {
       SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurface(window_);
     shown_at_ = SDL_GetTicks64();
+    present_cost_ = shown_at_ - started;
   }
 
   // Shift+Alt+F9: the screen to the first free zelto-NNN.png here, its name
@@ -216,7 +266,12 @@ class WindowDevice : public Device {
   bool x11_ = false;
   bool gone_ = false;  // destroyed by someone else: nothing more to draw on
   Uint64 shown_at_ = 0;
+  Uint64 present_cost_ = 0;  // how long the last showing took, in ms
+  Placement view_;
+  bool fitted_ = true;  // the whole screen, fitted to the window whatever its size
   std::vector<uint32_t> canvas_;
+  int key_ = -1;          // what the wait gives back
+  bool waiting_ = false;  // until a key, or the window is closed
   int tty_ = -1;
   std::optional<TtyWatch> watch_;
 };
@@ -250,11 +305,9 @@ std::unique_ptr<Device> start_window_device(const DeviceSetup& setup, int16_t& c
     if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
       desk = {0, 0, mode.w, mode.h};
   }
-  int scale = whole_scale(desk.w, desk.h, screen.width, screen.height);
-  // A screen larger than the desktop is shown at its own size in a window
-  // that the desktop can hold, its edges cut.
-  int w = std::min(screen.width * scale, std::max(desk.w, 1));
-  int h = std::min(screen.height * scale, std::max(desk.h, 1));
+  // The whole screen, magnified or reduced to what the desktop holds.
+  Placement whole = place(desk.w, desk.h, screen.width, screen.height);
+  int w = whole.width, h = whole.height;
   SDL_Window* window = SDL_CreateWindow(setup.title.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
                                         SDL_WINDOWPOS_CENTERED_DISPLAY(0), w, h,
                                         SDL_WINDOW_RESIZABLE);

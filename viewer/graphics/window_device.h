@@ -1,6 +1,7 @@
-// The window device: the screen in an SDL window on the desktop, magnified
-// by the largest whole factor that fits, with the key wait taking a key from
-// the window or from the terminal.
+// The window device: the screen in an SDL window on the desktop, shown
+// whole (magnified by the largest whole factor that fits, or reduced by area
+// averaging where it is larger than the desktop), zoomed and panned with the
+// mouse, with the key wait taking a key from the window or from the terminal.
 #pragma once
 
 #include "device.h"
