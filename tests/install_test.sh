@@ -50,16 +50,22 @@ echo 1 | env -u DISPLAY -u WAYLAND_DISPLAY -u ZELTO_SIZE ZELTO_DEVICE="svg:$tmp/
   { cat "$tmp/errors.txt" >&2; fail "the installed zelto wrote no SVG file"; }
 head -c 5 "$tmp/installed.svg" | grep -q '^<?xml' || fail "the installed zelto wrote no SVG file"
 # Runs zelto $1 asking for the terminal where there is none, so that a
-# device module that loads fails only for want of a terminal, in silence.
-# Its standard error lands in $tmp/errors.txt.
+# device module that loads fails only for want of a terminal, and says so
+# itself. Its standard error lands in $tmp/errors.txt.
 ask_terminal() {
   env -u DISPLAY -u WAYLAND_DISPLAY ZELTO_DEVICE=terminal setsid "$1" \
     "$tmp/ripple.dat" </dev/null >/dev/null 2>"$tmp/errors.txt" || true
 }
 
+# Whether the terminal module was loaded and started, as its one line says.
+module_started() {
+  [ "$(cat "$tmp/errors.txt")" = "zelto: can not start the terminal device: no controlling terminal" ]
+}
+
 # The installed program finds its device modules.
 ask_terminal "$prefix/bin/zelto"
-[ ! -s "$tmp/errors.txt" ] || { cat "$tmp/errors.txt" >&2; fail "the installed zelto can not load its devices"; }
+module_started ||
+  { cat "$tmp/errors.txt" >&2; fail "the installed zelto can not load its devices"; }
 
 # A zelto that can not know where it is (/proc hidden, as some containers
 # have it) loads no module at all: least of all one found relative to where
@@ -105,7 +111,7 @@ cmake -S "$source" -B "$absolute/build" -G "$generator" -DCMAKE_BUILD_TYPE=Debug
 [ -f "$absolute/lib/zelto/devices/zelto-terminal.so" ] ||
   fail "the modules are not in the absolute library directory"
 ask_terminal "$absolute/prefix/bin/zelto"
-[ ! -s "$tmp/errors.txt" ] ||
+module_started ||
   { cat "$tmp/errors.txt" >&2; fail "zelto can not load its devices from an absolute library directory"; }
 
 # The installed program draws what the built one draws.

@@ -7,23 +7,29 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
 
+#include "graphics/png_read.h"
 #include "graphics/terminal_fit.h"
 #include "subprocess.h"
 
 namespace {
 
-const std::string kEnter = "\x1b[?1049h\x1b[?25l";
-const std::string kLeave = "\x1b[?1049l\x1b[?25h";
+// The alternate screen, the cursor, and the title kept on the terminal's
+// title stack.
+const std::string kEnter = "\x1b[?1049h\x1b[?25l\x1b[22;0t";
+const std::string kLeave = "\x1b[?1049l\x1b[?25h\x1b[23;0t";
 const std::string kKittyStart = "\x1b_Ga=T,f=32,";
 const std::string kKittyEnd = "\x1b_Gm=0\x1b\\";
 const std::string kKittyDelete = "\x1b_Ga=d\x1b\\";
@@ -38,6 +44,8 @@ struct PtyRun {
   std::string tty;  // every byte written to the terminal
   std::string out;  // standard output, a file
   std::string leftover;  // what zelto left unread on the terminal
+  // For a grab: the bytes written up to the title it set, while zelto ran.
+  std::optional<std::string> upto_title;
   termios before{}, after{};
 };
 
@@ -51,16 +59,21 @@ class TerminalBytes : public ::testing::Test {
   void SetUp() override {
     grid = dir.write("grid.dat", "4 3\n0 1 2 3\n1 2 3 4\n2 3 4 5\n");
     input = dir.write("answer", "1\n");
+    here = dir.path();
   }
 
-  // Runs zelto with the pseudo terminal as its controlling terminal and the
-  // environment `env` alone (the sanitizers' settings passed on); once the
-  // bytes hold `shown`, the picture is up and `end` ends it: "key" types a
-  // key, "term" sends SIGTERM, "late" sends `answer` only then and types the
-  // key after it, "none" waits for zelto to end by itself. Else the
-  // terminal answers its graphics query with `answer` at once.
+  // Runs zelto in `here` with the pseudo terminal as its
+  // controlling terminal and the environment `env` alone (the sanitizers'
+  // settings passed on); once the bytes hold `shown`, the picture is up and
+  // `end` ends it: "key" types `keys`, "term" sends SIGTERM, "late" sends
+  // `answer` only then and types the key after it, "grab" types `keys`, waits
+  // for the title that zelto then sets, and types a key, "none" waits for
+  // zelto to end by itself. Else the terminal answers its graphics query
+  // with `answer` at once. `when_shown`, where set, runs as the picture is
+  // up, before the end.
   PtyRun run_in_pty(std::vector<std::string> env, const winsize& size, const std::string& shown,
-                    const std::string& end = "key", const std::string& answer = "") {
+                    const std::string& end = "key", const std::string& answer = "",
+                    const std::string& keys = "q") {
     PtyRun r;
     int master = -1, slave = -1;
     winsize ws = size;
@@ -83,6 +96,8 @@ class TerminalBytes : public ::testing::Test {
     if (child == 0) {
       setsid();
       ioctl(slave, TIOCSCTTY, 0);
+      if (chdir(here.c_str()) != 0)
+        _exit(126);
       int in = open(input.c_str(), O_RDONLY);
       int to = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(in, 0);
@@ -96,6 +111,7 @@ class TerminalBytes : public ::testing::Test {
     // The test keeps the terminal's other end open, to read its settings
     // when zelto has gone.
     bool ended = false, exited = false, answered = answer.empty() || end == "late";
+    bool grabbing = false;
     int status = 0;
     auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!exited) {
@@ -119,8 +135,29 @@ class TerminalBytes : public ::testing::Test {
         }
         continue;  // drain before looking further
       }
-      if (!ended && end != "none" && r.tty.find(shown) != std::string::npos) {
+      if (!ended && end == "grab" && r.tty.find(shown) != std::string::npos) {
+        if (!grabbing) {
+          grabbing = true;
+          if (when_shown)
+            when_shown();
+          EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+        }
+        size_t title = r.tty.find("\x1b]2;");
+        size_t title_end = title == std::string::npos ? title : r.tty.find('\a', title);
+        if (title_end != std::string::npos) {
+          if (waitpid(child, &status, WNOHANG) == child) {
+            exited = true;
+            continue;
+          }
+          r.upto_title = r.tty.substr(0, title_end + 1);
+          ended = true;
+          EXPECT_EQ(write(master, "q", 1), 1);
+        }
+      }
+      if (!ended && end != "none" && end != "grab" && r.tty.find(shown) != std::string::npos) {
         ended = true;
+        if (when_shown)
+          when_shown();
         if (end == "late") {
           EXPECT_EQ(write(master, answer.data(), answer.size()),
                     static_cast<ssize_t>(answer.size()));
@@ -128,7 +165,7 @@ class TerminalBytes : public ::testing::Test {
         if (end == "term")
           kill(child, SIGTERM);
         else
-          EXPECT_EQ(write(master, "q", 1), 1);
+          EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
       }
       exited = waitpid(child, &status, WNOHANG) == child;
     }
@@ -173,6 +210,8 @@ class TerminalBytes : public ::testing::Test {
 
   TempDir dir;
   std::string grid, input;
+  std::string here;  // where zelto runs
+  std::function<void()> when_shown;
 };
 
 // 100 x 30 cells of 10 x 20 pixels.
@@ -337,10 +376,114 @@ TEST_F(TerminalBytes, SigtermWhileShown) {
   EXPECT_NE(r.tty.rfind(kKittyDelete), std::string::npos);
 }
 
+// The title zelto sets, as the terminal gets it.
+std::string title(const std::string& text) { return "\x1b]2;" + text + "\a"; }
+
+// Shift+Alt+F9, as xterm and tmux send it and as kitty's keyboard protocol
+// does with its event type, saves the picture to the first free
+// zelto-NNN.png where zelto runs and says so in the title; the picture
+// stays, and the next key ends it as ever.
+TEST_F(TerminalBytes, GrabSavesThePictureAndTheWaitGoesOn) {
+  CellBox box = fit_picture(640, 480, {100, 30, 0, 0}, false);
+  std::string last_row =
+      "\x1b[" + std::to_string(box.top + box.rows) + ";" + std::to_string(box.left + 1) + "H";
+  // What the png device draws of the same run.
+  std::string truth_path = dir.file("truth.png");
+  RunResult truth = run({ZELTO_PATH, grid}, {"ZELTO_DEVICE=png:" + truth_path, "ZELTO_SIZE="}, "1\n");
+  ASSERT_EQ(truth.status, 0) << truth.err;
+  std::string reason;
+  std::optional<Screen> drawn = read_png(truth_path, reason);
+  ASSERT_TRUE(drawn) << reason;
+
+  struct Case {
+    std::string key;
+    bool first_taken;  // zelto-001.png is there already, not a picture
+    std::string saved;
+  };
+  const Case cases[] = {
+      {"\x1b[20;4~", false, "zelto-001.png"},
+      {"\x1b[20;68:1~", true, "zelto-002.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.key));
+    std::remove(dir.file("zelto-001.png").c_str());
+    std::remove(dir.file("zelto-002.png").c_str());
+    if (c.first_taken)
+      dir.write("zelto-001.png", "mine");
+    PtyRun r = run_in_pty({"TERM=xterm"}, kWithoutPixels, last_row, "grab", "", c.key);
+    expect_clean(r, 0);
+    EXPECT_EQ(r.leftover, "");
+    ASSERT_TRUE(r.upto_title) << "no title while zelto ran";
+    // Set after the picture, with the picture still up.
+    EXPECT_TRUE(r.upto_title->ends_with(title("zelto - " + grid + " - saved " + c.saved)))
+        << testing::PrintToString(r.upto_title->substr(r.upto_title->rfind("\x1b]")));
+    EXPECT_NE(r.upto_title->find(last_row), std::string::npos);
+    EXPECT_EQ(r.upto_title->find("\x1b[?1049l"), std::string::npos);
+    EXPECT_EQ(r.upto_title->find("\x1b[23;0t"), std::string::npos);
+    // The file holds what the png device draws.
+    std::optional<Screen> grabbed = read_png(dir.file(c.saved), reason);
+    ASSERT_TRUE(grabbed) << reason;
+    EXPECT_EQ(grabbed->width, drawn->width);
+    EXPECT_EQ(grabbed->height, drawn->height);
+    EXPECT_TRUE(grabbed->pixels == drawn->pixels);
+    if (c.first_taken) {
+      EXPECT_EQ(dir.read("zelto-001.png"), "mine");
+    }
+  }
+}
+
+// A grab that can not write its file says why in the title, and the
+// picture waits for its key as before.
+TEST_F(TerminalBytes, FailedGrabSaysWhyAndTheWaitGoesOn) {
+  CellBox box = fit_picture(640, 480, {100, 30, 0, 0}, false);
+  std::string last_row =
+      "\x1b[" + std::to_string(box.top + box.rows) + ";" + std::to_string(box.left + 1) + "H";
+  here = dir.file("gone");
+  ASSERT_EQ(mkdir(here.c_str(), 0755), 0);
+  // zelto's directory goes away under it.
+  when_shown = [&] { EXPECT_EQ(rmdir(here.c_str()), 0); };
+  PtyRun r = run_in_pty({"TERM=xterm"}, kWithoutPixels, last_row, "grab", "", "\x1b[20;4~");
+  expect_clean(r, 0);
+  ASSERT_TRUE(r.upto_title) << "no title while zelto ran";
+  EXPECT_TRUE(r.upto_title->ends_with(
+      title("zelto - " + grid + " - grab failed: No such file or directory")))
+      << testing::PrintToString(r.upto_title->substr(r.upto_title->rfind("\x1b]")));
+  EXPECT_EQ(r.upto_title->find("\x1b[?1049l"), std::string::npos);
+}
+
+// A terminal that takes no escape sequences, by TERM, is not drawn on: the
+// terminal device refuses with the reason, and initgraph reports no
+// hardware; the two halting keys are still read from the terminal.
+TEST_F(TerminalBytes, TerminalThatTakesNoEscapesIsRefused) {
+  struct Case {
+    std::vector<std::string> env;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {{"ZELTO_DEVICE=terminal", "TERM=dumb"}, "TERM is dumb"},
+      {{"ZELTO_DEVICE=terminal", "TERM="}, "TERM is not set"},
+      {{"ZELTO_DEVICE=terminal"}, "TERM is not set"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason + " " + testing::PrintToString(c.env));
+    PtyRun r = run_in_pty(c.env, kWithPixels, "", "key", "", "xy");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("zelto: can not start the terminal device: " + c.reason + "\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Graphics error: Graphics hardware not detected\n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.tty.find('\x1b'), std::string::npos) << testing::PrintToString(r.tty);
+    EXPECT_EQ(r.leftover, "");
+    EXPECT_TRUE(same_settings(r.before, r.after));
+  }
+}
+
 TEST_F(TerminalBytes, NamedDeviceWithoutTerminalCanNotStart) {
-  RunResult r = run({ZELTO_PATH, grid}, {"ZELTO_DEVICE=terminal"}, "1\n");
+  RunResult r = run({ZELTO_PATH, grid}, {"ZELTO_DEVICE=terminal", "TERM=xterm-256color"}, "1\n");
   EXPECT_NE(r.out.find("Graphics error: Graphics hardware not detected\n"), std::string::npos)
       << r.out;
+  EXPECT_EQ(r.err, "zelto: can not start the terminal device: no controlling terminal\n");
   EXPECT_EQ(r.status, 1);
 }
 

@@ -163,6 +163,31 @@ TEST_F(Terminal, AMultiByteKeyIsOneKey) {
   expect_given_back("0");
 }
 
+// Shift+Alt+F9 as the terminal sends it saves the picture beside the grid
+// and says so in the title; the picture stays for the key that ends it,
+// and the title is the terminal's own again after it.
+TEST_F(Terminal, GrabSavesThePictureAndTheTitleComesBack) {
+  ASSERT_TRUE(wait_until([&] { return pane->capture().find("recommended-->") != std::string::npos; }))
+      << pane->capture();
+  const std::string title_before = pane->query("#{pane_title}");
+  show_picture();
+  pane->keys({"M-S-F9"});
+  const std::string saved = "zelto - ripple.dat - saved zelto-001.png";
+  ASSERT_TRUE(wait_until([&] { return pane->query("#{pane_title}") == saved; }))
+      << pane->query("#{pane_title}");
+  std::string reason;
+  std::optional<Screen> grabbed = read_png(dir.file("zelto-001.png"), reason);
+  ASSERT_TRUE(grabbed) << reason;
+  EXPECT_EQ(grabbed->width, 640);
+  EXPECT_EQ(grabbed->height, 480);
+  EXPECT_FALSE(exists("status"));
+  EXPECT_EQ(pane->query("#{alternate_on}"), "1");
+  EXPECT_TRUE(whole_picture(kColumns, kRows));
+  pane->keys({"x"});
+  expect_given_back("0");
+  EXPECT_EQ(pane->query("#{pane_title}"), title_before);
+}
+
 TEST_F(Terminal, ResizedTerminalIsDrawnAgainToItsSize) {
   show_picture();
   pane->tmux({"resize-window", "-x", "60", "-y", "50"});

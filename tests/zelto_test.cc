@@ -224,13 +224,21 @@ TEST_F(Zelto, GraphicsScreenCannotOpen) {
   struct Case {
     std::vector<std::string> env;
     std::string text;
+    std::string err = "";  // the device's reason, where it gives one
   };
+  const std::string no_terminal = "zelto: can not start the terminal device: no controlling terminal\n";
   const Case cases[] = {
       {{"ZELTO_DEVICE=", "DISPLAY=", "WAYLAND_DISPLAY="}, "Graphics hardware not detected"},
+      // Asked for by name, the terminal says why it can not start, whatever
+      // TERM is.
+      {{"ZELTO_DEVICE=terminal", "TERM=xterm-256color"}, "Graphics hardware not detected",
+       no_terminal},
+      {{"ZELTO_DEVICE=terminal", "TERM=dumb"}, "Graphics hardware not detected", no_terminal},
       {{"ZELTO_DEVICE=plotter"}, "Device driver file not found (plotter)"},
       {{"ZELTO_DEVICE=png:" + picture(), "ZELTO_SIZE=10x10"},
        "Invalid graphics mode for selected driver"},
-      {{"ZELTO_DEVICE=png:" + dir.file("no/such/dir/p.png")}, "Graphics I/O error"},
+      {{"ZELTO_DEVICE=png:" + dir.file("no/such/dir/p.png")}, "Graphics I/O error",
+       "zelto: can not create " + dir.file("no/such/dir/p.png") + ": No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -242,6 +250,7 @@ TEST_F(Zelto, GraphicsScreenCannotOpen) {
                                                     "\nPress any key to halt:farcoreleft=  [0-9]+\n"
                                                     "Press any key to halt:")))
         << report;
+    EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.status, 1);
   }
 }

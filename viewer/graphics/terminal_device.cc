@@ -12,12 +12,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "grab_file.h"
 #include "signals.h"
 #include "terminal_fit.h"
 #include "terminal_form.h"
 #include "terminal_hold.h"
 #include "terminal_query.h"
 #include "terminal_shrink.h"
+#include "terminal_title.h"
 #include "tty_keys.h"
 
 extern char** environ;
@@ -25,10 +27,13 @@ extern char** environ;
 namespace {
 
 // Fixed sequences, so that giving the terminal back needs nothing but write().
-constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?25l";
+// The title is kept from the start, as a grab may change it (kTitlePush and
+// kTitlePop, which a terminal without a title stack passes over).
+constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?25l\x1b[22;0t";
 // String terminator first: a picture cut off in the middle of its sixel or
 // kitty string must not swallow what follows.
-constexpr std::string_view kLeave = "\x1b\\\x1b[0m\x1b[?1049l\x1b[?25h";
+constexpr std::string_view kLeave = "\x1b\\\x1b[0m\x1b[?1049l\x1b[?25h\x1b[23;0t";
+static_assert(kEnter.ends_with(kTitlePush) && kLeave.ends_with(kTitlePop));
 constexpr std::string_view kClear = "\x1b[0m\x1b[H\x1b[2J";
 // Kitty keeps pictures apart from the text: they are deleted by name.
 constexpr std::string_view kKittyDelete = "\x1b_Ga=d\x1b\\";
@@ -74,8 +79,11 @@ TerminalLook picture_look(const TerminalForm& form) {
 class TerminalDevice : public Device {
  public:
   // Owns `fd`.
-  explicit TerminalDevice(int fd)
-      : fd_(fd), info_(detect_terminal(environ)), no_colour_(no_colour_wanted()) {}
+  TerminalDevice(int fd, std::string title)
+      : fd_(fd),
+        info_(detect_terminal(environ)),
+        no_colour_(no_colour_wanted()),
+        title_(std::move(title)) {}
 
   ~TerminalDevice() override {
     if (hold_)
@@ -124,7 +132,15 @@ class TerminalDevice : public Device {
       // An answer of the terminal's that came after the time allowed.
       if (is_terminal_reply(key))
         continue;
-      return static_cast<uint8_t>(key[0]);
+      switch (picture_key(key)) {
+        case PictureKey::kGrab:
+          grab(screen);
+          continue;
+        case PictureKey::kNone:
+          continue;
+        case PictureKey::kEnd:
+          return static_cast<uint8_t>(key[0]);
+      }
     }
   }
 
@@ -163,6 +179,15 @@ class TerminalDevice : public Device {
         return {};
       return read_raw_key_bytes(fd_);
     }
+  }
+
+  // Shift+Alt+F9: the screen to the first free zelto-NNN.png here, its name
+  // (or why it failed) in the terminal's title, since the picture covers the
+  // text; the picture stays and the wait goes on.
+  void grab(const Screen& screen) {
+    std::string reason;
+    std::optional<std::string> name = grab_screen(".", screen, reason);
+    write_all(fd_, title_sequence(grab_title(title_, name, reason)));
   }
 
   // The whole picture in one write, fitted to the terminal as it is now.
@@ -297,6 +322,7 @@ class TerminalDevice : public Device {
   int fd_;
   ChafaTermInfo* info_ = nullptr;
   const bool no_colour_;
+  const std::string title_;  // the program's, which a grab's note follows
   TerminalForm form_;
   std::optional<TerminalHold> hold_;
   std::string pending_;  // keys typed ahead of the terminal's answer
@@ -308,13 +334,18 @@ class TerminalDevice : public Device {
 
 }  // namespace
 
-std::unique_ptr<Device> start_terminal_device(const DeviceSetup&, int16_t& code, Reason&) {
+std::unique_ptr<Device> start_terminal_device(const DeviceSetup& setup, int16_t& code,
+                                              Reason& reason) {
   int fd = open_controlling_tty();
-  if (fd < 0) {
+  std::optional<std::string> refused = terminal_refusal(fd >= 0, std::getenv("TERM"));
+  if (refused) {
+    if (fd >= 0)
+      ::close(fd);
     code = kGrNotDetected;
+    reason = "can not start the terminal device: " + *refused;
     return nullptr;
   }
-  auto device = std::make_unique<TerminalDevice>(fd);
+  auto device = std::make_unique<TerminalDevice>(fd, setup.title);
   if (!device->begin()) {
     code = kGrNotDetected;
     return nullptr;

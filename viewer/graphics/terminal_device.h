@@ -8,6 +8,9 @@
 
 // Opens /dev/tty, saves its settings, switches to the alternate screen with
 // the cursor hidden and takes the keys one at a time without echo or signal
-// keys. Without a controlling terminal: nullptr with -2.
+// keys. Without a controlling terminal, or with a TERM that is unset, empty
+// or "dumb": nullptr with -2 and the reason. While the picture is shown,
+// Shift+Alt+F9 saves it as zelto-NNN.png in the current directory and says
+// so in the terminal's title, which is given back as it was at the end.
 std::unique_ptr<Device> start_terminal_device(const DeviceSetup& setup, int16_t& code,
                                               Reason& reason);

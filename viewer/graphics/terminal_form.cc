@@ -1,5 +1,7 @@
 #include "terminal_form.h"
 
+#include <string_view>
+
 namespace {
 
 bool has(const ChafaTermInfo* info, ChafaTermSeq seq) {
@@ -41,4 +43,14 @@ TerminalForm answered_form(const TerminalForm& guess, const TerminalReplies& rep
 
 ChafaTermInfo* detect_terminal(char** environment) {
   return chafa_term_db_detect(chafa_term_db_get_default(), environment);
+}
+
+std::optional<std::string> terminal_refusal(bool has_terminal, const char* term) {
+  if (!has_terminal)
+    return "no controlling terminal";
+  if (!term || !*term)
+    return "TERM is not set";
+  if (std::string_view(term) == "dumb")
+    return "TERM is dumb";
+  return std::nullopt;
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <chafa.h>
+#include <optional>
+#include <string>
 
 #include "terminal_query.h"
 
@@ -29,3 +31,8 @@ TerminalForm answered_form(const TerminalForm& guess, const TerminalReplies& rep
 // describes: TERM and the variables terminals set of their own. The caller
 // unrefs it.
 ChafaTermInfo* detect_terminal(char** environment);
+
+// Why no picture can be drawn on the terminal here, or nullopt where one
+// can: there must be a controlling terminal, and TERM (nullptr where unset)
+// must name one that takes escape sequences, which "dumb" does not.
+std::optional<std::string> terminal_refusal(bool has_terminal, const char* term);

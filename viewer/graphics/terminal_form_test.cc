@@ -88,4 +88,30 @@ TEST(AnsweredForm, TheAnswerDecidesThePictures) {
         << c.guess.pixels << " " << c.replies.answered << c.replies.sixels << c.replies.kitty;
 }
 
+// The terminal must be there and take escape sequences. Without one, that
+// is the reason, whatever TERM says.
+TEST(TerminalRefusal, WhereNoPictureCanBeDrawn) {
+  struct Case {
+    bool has_terminal;
+    const char* term;
+    std::optional<std::string> refusal;
+  };
+  const Case cases[] = {
+      {true, "xterm-256color", std::nullopt},
+      {true, "linux", std::nullopt},
+      {true, "dumb-but-not", std::nullopt},
+      {true, "dumb", "TERM is dumb"},
+      {true, "", "TERM is not set"},
+      {true, nullptr, "TERM is not set"},
+      {false, "xterm-256color", "no controlling terminal"},
+      {false, "dumb", "no controlling terminal"},
+      {false, nullptr, "no controlling terminal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.has_terminal ? "terminal, " : "none, ") +
+                 (c.term ? c.term : "unset"));
+    EXPECT_EQ(terminal_refusal(c.has_terminal, c.term), c.refusal);
+  }
+}
+
 }  // namespace

@@ -85,7 +85,52 @@ KeyScan scan_string(std::span<const uint8_t> bytes) {
   return KeyScan::kMore;
 }
 
+// A decimal parameter of at most four digits at the front of `rest`, taken
+// off it; -1 where there is none or it is longer.
+int take_number(std::string_view& rest) {
+  constexpr size_t kMostDigits = 4;
+  size_t n = 0;
+  int value = 0;
+  while (n < rest.size() && rest[n] >= '0' && rest[n] <= '9') {
+    if (n == kMostDigits)
+      return -1;
+    value = value * 10 + (rest[n++] - '0');
+  }
+  if (n == 0)
+    return -1;
+  rest.remove_prefix(n);
+  return value;
+}
+
+// The modifier bits of a key's sequence, whose parameter is one more.
+constexpr int kShiftBit = 1;
+constexpr int kAltBit = 2;
+constexpr int kLockBits = 64 | 128;  // Caps Lock, Num Lock
+
+// Kitty's event types, after the modifiers and a colon.
+constexpr int kPressed = 1;
+constexpr int kHeld = 2;
+constexpr int kLetGo = 3;
+
 }  // namespace
+
+PictureKey picture_key(std::string_view key) {
+  constexpr std::string_view kF9With = "\x1b[20;";
+  if (!key.starts_with(kF9With) || !key.ends_with('~'))
+    return PictureKey::kEnd;
+  std::string_view rest = key.substr(kF9With.size(), key.size() - kF9With.size() - 1);
+  int modifiers = take_number(rest);
+  int event = kPressed;
+  if (rest.starts_with(':')) {
+    rest.remove_prefix(1);
+    event = take_number(rest);
+  }
+  if (!rest.empty() || modifiers < 1 || ((modifiers - 1) & ~kLockBits) != (kShiftBit | kAltBit))
+    return PictureKey::kEnd;
+  if (event == kPressed)
+    return PictureKey::kGrab;
+  return event == kHeld || event == kLetGo ? PictureKey::kNone : PictureKey::kEnd;
+}
 
 KeyScan scan_key(std::span<const uint8_t> bytes) {
   if (bytes[0] != kEsc)

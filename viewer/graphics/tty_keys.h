@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 // Whether the bytes read so far (at least one) make a whole key, or the key
 // goes on with the next byte if one follows soon. A key is an escape
@@ -40,3 +41,17 @@ std::string read_raw_key_bytes(int fd);
 // The length of the first key in `bytes` (not empty): where scan_key finds
 // it whole, else all of them.
 size_t first_key_length(std::span<const uint8_t> bytes);
+
+// What a whole key means to a picture's key wait.
+enum class PictureKey {
+  kEnd,   // any key but the grab: it ends the wait
+  kGrab,  // Shift+Alt+F9 pressed: the picture is saved and the wait goes on
+  kNone,  // Shift+Alt+F9 held or let go, where the terminal reports those
+};
+
+// Shift+Alt+F9 is xterm's CSI 20 ; 4 ~. Kitty's keyboard protocol sends F9
+// in the same form, its modifiers possibly with Caps Lock or Num Lock added
+// (CSI 20 ; 68 ~) and, where event types are reported, the event after a
+// colon (CSI 20 ; 4:1 ~ pressed, :2 held, :3 let go). Any other modifier
+// with them makes it an ordinary key.
+PictureKey picture_key(std::string_view key);

@@ -70,6 +70,54 @@ TEST(ScanKey, WhereAKeyEnds) {
   }
 }
 
+// Shift+Alt+F9 in the forms terminals send it, and its near misses.
+TEST(PictureKey, TheGrabAmongOtherKeys) {
+  struct Case {
+    std::string key;
+    PictureKey meaning;
+  };
+  const Case cases[] = {
+      {"\x1b[20;4~", PictureKey::kGrab},    // xterm, tmux, and kitty's protocol
+      {"\x1b[20;68~", PictureKey::kGrab},   // kitty's, with Caps Lock on
+      {"\x1b[20;132~", PictureKey::kGrab},  // with Num Lock on
+      {"\x1b[20;196~", PictureKey::kGrab},  // with both
+      {"\x1b[20;4:1~", PictureKey::kGrab},  // kitty's, pressed
+      {"\x1b[20;4:2~", PictureKey::kNone},  // held
+      {"\x1b[20;4:3~", PictureKey::kNone},  // let go
+      {"\x1b[20;68:3~", PictureKey::kNone},
+      // Other modifiers of F9 are other keys.
+      {"\x1b[20~", PictureKey::kEnd},
+      {"\x1b[20;2~", PictureKey::kEnd},   // Shift
+      {"\x1b[20;3~", PictureKey::kEnd},   // Alt
+      {"\x1b[20;8~", PictureKey::kEnd},   // Ctrl as well
+      {"\x1b[20;12~", PictureKey::kEnd},  // Super as well
+      {"\x1b[20;36~", PictureKey::kEnd},  // Meta as well
+      {"\x1b[20;1~", PictureKey::kEnd},
+      {"\x1b[20;0~", PictureKey::kEnd},
+      // So are other function keys with the same modifiers.
+      {"\x1b[21;4~", PictureKey::kEnd},   // F10
+      {"\x1b[2;4~", PictureKey::kEnd},    // Insert
+      {"\x1b[120;4~", PictureKey::kEnd},
+      {"\x1b[1;4P", PictureKey::kEnd},    // F1
+      // Broken or strange forms.
+      {"\x1b[20;~", PictureKey::kEnd},
+      {"\x1b[20;4", PictureKey::kEnd},
+      {"\x1b[20;4;~", PictureKey::kEnd},
+      {"\x1b[20;4:~", PictureKey::kEnd},
+      {"\x1b[20;4:4~", PictureKey::kEnd},
+      {"\x1b[20;4:1:1~", PictureKey::kEnd},
+      {"\x1b[20;00004~", PictureKey::kEnd},  // longer than any modifiers
+      {"\x1b[20;4u", PictureKey::kEnd},
+      {"\x1bO20;4~", PictureKey::kEnd},
+      {"\x1b\x1b[20;4~", PictureKey::kEnd},
+      {"q", PictureKey::kEnd},
+      {"~", PictureKey::kEnd},
+      {"\x1b", PictureKey::kEnd},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(picture_key(c.key), c.meaning) << testing::PrintToString(c.key);
+}
+
 // The pseudo-terminal, with a reader that waits on it in a child process.
 class Pty : public PtyFixture {
  protected:
