@@ -1,7 +1,9 @@
 // zelto run whole on a terminal, as a person runs it: in a tmux pane, with
 // the prompt answered by typing, the picture read off the pane, and the
 // terminal checked to be as it was once zelto has ended.
+#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -23,7 +25,7 @@ class Terminal : public ::testing::Test {
     grid = dir.file("ripple.dat");
     RunResult sample = run({RIPLO_PATH}, {}, "");
     ASSERT_EQ(sample.status, 0);
-    std::ofstream(grid, std::ios::binary) << sample.out;
+    std::ofstream(grid, std::ios::binary) << (big_grid ? wide_grid() : sample.out);
 
     // The pane's script notes the terminal's settings on either side of
     // zelto, its pid, its status and what it left of the keys typed. With
@@ -132,10 +134,29 @@ class Terminal : public ::testing::Test {
     }
   }
 
+  // A sin(x * y) grid of 400 x 400: too wide for 640 x 480 (all its columns
+  // would fall on one x there), so it gets a screen of its own size.
+  static std::string wide_grid() {
+    std::string text = "400 400\n";
+    char value[32];
+    for (int r = 0; r < 400; ++r)
+      for (int c = 0; c < 400; ++c) {
+        std::snprintf(value, sizeof value, "%.5e\n", std::sin(0.0137 * r * 0.0137 * c));
+        text += value;
+      }
+    return text;
+  }
+
   TempDir dir;
   std::string grid;
   std::unique_ptr<TmuxPane> pane;
   bool job_control = false;
+  bool big_grid = false;
+};
+
+class BigGridTerminal : public Terminal {
+ protected:
+  BigGridTerminal() { big_grid = true; }
 };
 
 class StoppedTerminal : public Terminal {
@@ -203,6 +224,26 @@ TEST_F(Terminal, SigtermWhileShownGivesTheTerminalBack) {
   int pid = std::stoi(dir.read("pid"));
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   expect_given_back("143");
+}
+
+// A grid wider than 640 x 480 can show is drawn on a screen of its own size,
+// and the pane shows that whole screen: the surface's shape, spread over
+// the picture's box, not one stroke.
+TEST_F(BigGridTerminal, ShowsTheWholeSurface) {
+  show_picture();
+  expect_surface_shape();
+  auto light = cell_lightness(pane->capture(true), kColumns, kRows);
+  CellBox box = fit_picture(4, 3, {kColumns, kRows, 0, 0}, false);
+  int leftmost = kColumns, rightmost = -1;
+  for (int row = 0; row < kRows; ++row)
+    for (int column = 0; column < kColumns; ++column)
+      if (light[row][column] > 0.4) {
+        leftmost = std::min(leftmost, column);
+        rightmost = std::max(rightmost, column);
+      }
+  EXPECT_GT(rightmost - leftmost, box.columns / 2) << pane->capture();
+  pane->keys({"x"});
+  expect_given_back("0");
 }
 
 // Stopped, zelto has given the shell the terminal as it was; continued, it
