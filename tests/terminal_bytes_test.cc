@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "graphics/png_read.h"
-#include "graphics/terminal_fit.h"
+#include "graphics/terminal/terminal_fit.h"
 #include "subprocess.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "graphics/png_read.h"
-#include "graphics/terminal_fit.h"
+#include "graphics/terminal/terminal_fit.h"
 #include "subprocess.h"
 #include "tmux_pane.h"
 

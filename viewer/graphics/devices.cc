@@ -1,8 +1,10 @@
 // The devices of this program: the one list that detection, ZELTO_DEVICE
 // and initgraph read. A new device is a line here and files of its own:
-// NAME_device.{h,cc} with its start; for one that lives in a module, its
-// start exported from NAME_module.cc and its name in the list of device
-// modules in CMakeLists.txt instead.
+// NAME_device.{h,cc} with its start; for one that lives in a module, a
+// folder of its own (window/, terminal/, vector/) whose CMakeLists.txt
+// builds it with device_library and device_module, its start exported from
+// NAME_module.cc, and its name in the list of device modules in
+// CMakeLists.txt.
 #include "device.h"
 
 #include "device_modules.h"

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "screen.h"
+#include "graphics/screen.h"
 
 struct DrawnStep {
   enum class Kind : uint8_t { kClear, kFill };

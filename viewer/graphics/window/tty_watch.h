@@ -6,7 +6,7 @@
 #include <functional>
 #include <thread>
 
-#include "terminal_hold.h"
+#include "graphics/terminal_hold.h"
 
 class TtyWatch {
  public:

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "area_reduce.h"
+#include "graphics/area_reduce.h"
 #include "window_zoom.h"
 
 namespace {

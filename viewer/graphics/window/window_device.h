@@ -4,7 +4,7 @@
 // mouse, with the key wait taking a key from the window or from the terminal.
 #pragma once
 
-#include "device.h"
+#include "graphics/device.h"
 
 // Starts where a display server is reachable (X11, or Wayland when only it
 // is named); elsewhere nullptr with -2, having printed nothing.

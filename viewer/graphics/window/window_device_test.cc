@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 
-#include "graphics.h"
-#include "screen.h"
+#include "graphics/graphics.h"
+#include "graphics/screen.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "picture_compare.h"
-#include "raster.h"
+#include "graphics/picture_compare.h"
+#include "graphics/raster.h"
 
 namespace {
 

@@ -12,15 +12,15 @@
 #include <unistd.h>
 #include <vector>
 
-#include "grab_file.h"
-#include "signals.h"
+#include "graphics/grab_file.h"
+#include "graphics/signals.h"
 #include "terminal_fit.h"
 #include "terminal_form.h"
-#include "terminal_hold.h"
+#include "graphics/terminal_hold.h"
 #include "terminal_query.h"
 #include "terminal_shrink.h"
 #include "terminal_title.h"
-#include "tty_keys.h"
+#include "graphics/tty_keys.h"
 
 extern char** environ;
 

@@ -8,8 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "grab_file.h"
-#include "terminal_hold.h"
+#include "graphics/grab_file.h"
+#include "graphics/terminal_hold.h"
 #include "tty_watch.h"
 #include "window_canvas.h"
 #include "window_fit.h"

@@ -5,7 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "terminal_hold.h"
+#include "graphics/terminal_hold.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // back as it was when the graphics close.
 #pragma once
 
-#include "device.h"
+#include "graphics/device.h"
 
 // Opens /dev/tty, saves its settings, switches to the alternate screen with
 // the cursor hidden and takes the keys one at a time without echo or signal

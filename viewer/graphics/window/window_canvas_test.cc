@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <random>
 
-#include "area_reduce.h"
+#include "graphics/area_reduce.h"
 
 namespace {
 

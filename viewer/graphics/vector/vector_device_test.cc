@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "subprocess.h"
-#include "write_fixture.h"
+#include "graphics/write_fixture.h"
 
 namespace {
 

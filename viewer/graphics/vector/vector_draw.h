@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "drawing_record.h"
-#include "screen.h"
+#include "graphics/screen.h"
 
 // The one colour a fill in `style` paints, where its pattern is all set or
 // all clear; nullopt where it mixes the two.

@@ -6,7 +6,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "tty_keys.h"
+#include "graphics/tty_keys.h"
 
 namespace {
 

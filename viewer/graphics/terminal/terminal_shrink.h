@@ -3,7 +3,7 @@
 // pixel wide into a grey that the symbols can not show.
 #pragma once
 
-#include "screen.h"
+#include "graphics/screen.h"
 
 // `screen` shrunk to width x height (each from 1 to the screen's own), each
 // pixel the lightest colour among the screen pixels it covers.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "screen.h"
+#include "graphics/screen.h"
 #include "window_fit.h"
 
 // `canvas` becomes the window_width x window_height window, row after row,

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "drawing_record.h"
-#include "file_device.h"
+#include "graphics/file_device.h"
 #include "vector_draw.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "pty_fixture.h"
-#include "tty_keys.h"
+#include "graphics/pty_fixture.h"
+#include "graphics/tty_keys.h"
 
 namespace {
 

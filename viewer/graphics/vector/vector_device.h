@@ -4,7 +4,7 @@
 // one point a pixel for PDF).
 #pragma once
 
-#include "device.h"
+#include "graphics/device.h"
 
 // Make PATH, the setup's argument, ready at once, as ReplacedFile does,
 // without changing what it names: a path that can not be written fails

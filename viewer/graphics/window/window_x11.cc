@@ -3,7 +3,7 @@
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
 
-#include "end_run.h"
+#include "graphics/end_run.h"
 
 namespace {
 
