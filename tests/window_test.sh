@@ -306,7 +306,14 @@ for display in "" ":9999"; do
   status=$?
   check "DISPLAY=$display: status $status" test "$status" = 1
   check "DISPLAY=$display: the report" no_device "$here/out"
-  check "DISPLAY=$display: standard error: $(cat "$here/err")" test ! -s "$here/err"
+  # Standard error says why: no display named, or the one named refused.
+  if [ -z "$display" ]; then
+    why="zelto: can not start the window device: no display is named (DISPLAY and WAYLAND_DISPLAY are not set)"
+  else
+    why="zelto: can not start the window device: the display server could not be reached: "
+  fi
+  check "DISPLAY=$display: standard error: $(cat "$here/err")" \
+    sh -c '[ "$(wc -l < "$1")" = 1 ] && head -c ${#2} "$1" | grep -qxF -- "$2"' _ "$here/err" "$why"
 done
 end
 

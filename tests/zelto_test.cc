@@ -228,15 +228,25 @@ TEST_F(Zelto, GraphicsScreenCannotOpen) {
   };
   const std::string no_terminal = "zelto: can not start the terminal device: no controlling terminal\n";
   const Case cases[] = {
-      {{"ZELTO_DEVICE=", "DISPLAY=", "WAYLAND_DISPLAY="}, "Graphics hardware not detected"},
+      // Detection that finds nothing says what it looked for.
+      {{"ZELTO_DEVICE=", "DISPLAY=", "WAYLAND_DISPLAY="}, "Graphics hardware not detected",
+       "zelto: no device found: no display is named (DISPLAY and WAYLAND_DISPLAY are not set), "
+       "and there is no controlling terminal\n"},
+      {{"ZELTO_DEVICE=window", "DISPLAY=", "WAYLAND_DISPLAY="}, "Graphics hardware not detected",
+       "zelto: can not start the window device: no display is named (DISPLAY and "
+       "WAYLAND_DISPLAY are not set)\n"},
       // Asked for by name, the terminal says why it can not start, whatever
       // TERM is.
       {{"ZELTO_DEVICE=terminal", "TERM=xterm-256color"}, "Graphics hardware not detected",
        no_terminal},
       {{"ZELTO_DEVICE=terminal", "TERM=dumb"}, "Graphics hardware not detected", no_terminal},
-      {{"ZELTO_DEVICE=plotter"}, "Device driver file not found (plotter)"},
+      // An unknown name is told the names there are; a refused size, the sizes.
+      {{"ZELTO_DEVICE=plotter"}, "Device driver file not found (plotter)",
+       "zelto: no device is called ZELTO_DEVICE=plotter; the devices are window, terminal, "
+       "png:PATH, svg:PATH, pdf:PATH\n"},
       {{"ZELTO_DEVICE=png:" + picture(), "ZELTO_SIZE=10x10"},
-       "Invalid graphics mode for selected driver"},
+       "Invalid graphics mode for selected driver",
+       "zelto: ZELTO_SIZE=10x10 is not a screen size: give WxH, from 320x200 to 8192x8192\n"},
       {{"ZELTO_DEVICE=png:" + dir.file("no/such/dir/p.png")}, "Graphics I/O error",
        "zelto: can not create " + dir.file("no/such/dir/p.png") + ": No such file or directory\n"},
   };

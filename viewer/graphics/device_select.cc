@@ -46,6 +46,19 @@ std::optional<DeviceTry> named_device(std::string_view name, std::span<const Dev
   return std::nullopt;
 }
 
+// "window, terminal, png:PATH, ...", as ZELTO_DEVICE names them.
+std::string device_names(std::span<const DeviceEntry> devices) {
+  std::string names;
+  for (const DeviceEntry& entry : devices) {
+    if (!names.empty())
+      names += ", ";
+    names += entry.name;
+    if (entry.takes_path)
+      names += ":PATH";
+  }
+  return names;
+}
+
 bool detected(Detect detect, const Surroundings& around) {
   switch (detect) {
     case Detect::kWhereDisplay: return around.display;
@@ -65,6 +78,8 @@ DeviceChoice choose_device(const char* device, const char* size, const Surroundi
     std::optional<DeviceTry> named = named_device(choice.name, devices);
     if (!named) {
       choice.code = kGrDeviceNotFound;
+      choice.reason = "no device is called ZELTO_DEVICE=" + choice.name + "; the devices are " +
+                      device_names(devices);
       return choice;
     }
     choice.tries.push_back(*named);
@@ -84,6 +99,10 @@ DeviceChoice choose_device(const char* device, const char* size, const Surroundi
     }
     if (!w || !h) {
       choice.code = kGrInvalidMode;
+      choice.reason = std::string("ZELTO_SIZE=") + size + " is not a screen size: give WxH, from " +
+                      std::to_string(kSmallestWidth) + "x" + std::to_string(kSmallestHeight) +
+                      " to " + std::to_string(kLargestScreenSide) + "x" +
+                      std::to_string(kLargestScreenSide);
       return choice;
     }
     choice.width = *w;
@@ -94,8 +113,11 @@ DeviceChoice choose_device(const char* device, const char* size, const Surroundi
     choice.height = fits.height;
   }
 
-  if (choice.tries.empty())
+  if (choice.tries.empty()) {
     choice.code = kGrNotDetected;
+    choice.reason = "no device found: no display is named (DISPLAY and WAYLAND_DISPLAY are not "
+                    "set), and " + around.no_terminal;
+  }
   return choice;
 }
 
@@ -104,6 +126,12 @@ Surroundings surroundings_of(const char* display, const char* wayland, const cha
   Surroundings around;
   around.display = set(display) || set(wayland);
   around.terminal = has_terminal && set(term) && std::strcmp(term, "dumb") != 0;
+  if (!has_terminal)
+    around.no_terminal = "there is no controlling terminal";
+  else if (!set(term))
+    around.no_terminal = "TERM is not set";
+  else if (!around.terminal)
+    around.no_terminal = "TERM is dumb";
   return around;
 }
 

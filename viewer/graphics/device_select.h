@@ -13,6 +13,7 @@
 struct Surroundings {
   bool display = false;   // a display server is named (DISPLAY or WAYLAND_DISPLAY)
   bool terminal = false;  // a controlling terminal with a TERM that is set and not "dumb"
+  std::string no_terminal;  // why not, where there is none: "no controlling terminal", ...
 };
 
 // One device to try: its name in the device table and the argument after
@@ -26,6 +27,7 @@ struct DeviceTry {
 
 struct DeviceChoice {
   int16_t code = 0;  // 0, or the code that ends initgraph before any device starts
+  std::string reason;  // with a code: what was asked or found, for standard error
   std::string name;  // the device asked for, as the -3 text quotes it
   std::vector<DeviceTry> tries;  // in order; the first that starts is the one
   int width = 640;

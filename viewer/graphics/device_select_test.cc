@@ -7,9 +7,9 @@
 namespace {
 
 const Surroundings kNothing{};
-const Surroundings kDisplay{.display = true, .terminal = false};
-const Surroundings kTerminal{.display = false, .terminal = true};
-const Surroundings kBoth{.display = true, .terminal = true};
+const Surroundings kDisplay{.display = true, .terminal = false, .no_terminal = "TERM is dumb"};
+const Surroundings kTerminal{.display = false, .terminal = true, .no_terminal = ""};
+const Surroundings kBoth{.display = true, .terminal = true, .no_terminal = ""};
 
 const DeviceTry kWindow{"window", ""};
 const DeviceTry kTerm{"terminal", ""};

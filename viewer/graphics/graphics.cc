@@ -83,8 +83,11 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
   DeviceChoice choice =
       choose_device(std::getenv("ZELTO_DEVICE"), std::getenv("ZELTO_SIZE"), look_around(), g.grid);
   g.device_name = choice.name;
-  if (choice.code != kGrOk)
+  if (choice.code != kGrOk) {
+    if (!choice.reason.empty())
+      say(choice.reason);
     return fail(graphdriver, choice.code);
+  }
 
   // Made before the device starts, which may keep it in view.
   std::unique_ptr<Screen> screen;
@@ -97,6 +100,9 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
   }
 
   int16_t code = kGrNotDetected;
+  // Why each device tried did not start: said only when none does, so that
+  // a run that falls back from the window to the terminal stays quiet.
+  std::vector<Reason> refusals;
   for (const DeviceTry& attempt : choice.tries) {
     const DeviceEntry* entry = find_device(attempt.device);
     code = kGrNotDetected;  // unless the device gives a code of its own
@@ -105,10 +111,13 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
     Reason reason;
     std::unique_ptr<Device> device =
         start_device(*entry, {attempt.argument, *screen, g.title, g.grid}, code, reason);
+    if (!device) {
+      if (!reason.empty())
+        refusals.push_back(std::move(reason));
+      continue;
+    }
     if (!reason.empty())
       say(reason);
-    if (!device)
-      continue;
 
     g.screen = std::move(screen);
     g.device = std::move(device);
@@ -128,6 +137,8 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
       *graphmode = 0;
     return;
   }
+  for (const Reason& reason : refusals)
+    say(reason);
   fail(graphdriver, code);
 }
 

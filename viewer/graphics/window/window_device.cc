@@ -278,12 +278,16 @@ class WindowDevice : public Device {
 
 }  // namespace
 
-std::unique_ptr<Device> start_window_device(const DeviceSetup& setup, int16_t& code, Reason&) {
+std::unique_ptr<Device> start_window_device(const DeviceSetup& setup, int16_t& code,
+                                            Reason& reason) {
   const Screen& screen = setup.screen;
   code = kGrNotDetected;
   std::optional<std::string> drivers = video_drivers();
-  if (!drivers)
+  if (!drivers) {
+    reason = "can not start the window device: no display is named (DISPLAY and "
+             "WAYLAND_DISPLAY are not set)";
     return nullptr;
+  }
   // The program's own signal guard gives the display back; SDL's would turn
   // Ctrl-C into a quit event that nothing reads while drawing.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -295,6 +299,8 @@ std::unique_ptr<Device> start_window_device(const DeviceSetup& setup, int16_t& c
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   x11_guard();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    reason = std::string("can not start the window device: the display server could not be "
+                         "reached: ") + SDL_GetError();
     x11_unguard();
     return nullptr;
   }
