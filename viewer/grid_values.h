@@ -29,17 +29,12 @@ struct ValueReport {
   long double max = -9.99e100;
 };
 
-// Reads rows x columns values into the store, row by row, calling on_row as
-// each row begins. A read that finds no number leaves the last value read in
-// its place, and since the byte that stopped it is never passed, in every
-// later place too. A non-finite value ends the reading at once.
-// Large files are scanned in blocks on several threads (see parallel_scan.h),
-// with the same result.
-ValueReport read_values(TextSource& source, float* store, size_t rows, size_t columns,
-                        const std::function<void()>& on_row);
-
-// The same, one value after the other on this thread: the reads as they are
-// defined, which the block scan must match.
+// Reads rows x columns values into the store, row by row, one value after
+// the other, calling on_row as each row begins. A read that finds no number
+// leaves the last value read in its place, and since the byte that stopped
+// it is never passed, in every later place too. A non-finite value ends the
+// reading at once. These are the reads as they are defined, which the block
+// scan (read_values, in parallel_scan.h) must match.
 ValueReport read_values_one_by_one(TextSource& source, float* store, size_t rows,
                                    size_t columns, const std::function<void()>& on_row);
 

@@ -23,6 +23,12 @@ struct ReadPlan {
 // One scanning thread per core, from std::thread::hardware_concurrency.
 ReadPlan plan_for_this_machine();
 
+// Reads rows x columns values into the store, row by row, calling on_row as
+// each row begins, with the result of read_values_one_by_one: large files
+// are scanned in blocks on a thread per core.
+ValueReport read_values(TextSource& source, float* store, size_t rows, size_t columns,
+                        const std::function<void()>& on_row);
+
 // read_values with the plan given. Threads are started only once the text
 // proves longer than a few blocks, so a small file is read on this thread.
 ValueReport read_values_in_blocks(TextSource& source, float* store, size_t rows,
