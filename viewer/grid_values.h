@@ -46,8 +46,13 @@ class ValueFill {
       : store_(store), rows_(rows), columns_(columns), total_(rows * columns), on_row_(on_row) {}
 
   size_t left() const { return total_ - ind_; }
+  // The progress call of the next place's row, if that row has not begun:
+  // a row begins as soon as the one before it is read, before any of its
+  // own text is waited for.
+  void begin_row() { begin_rows_to(ind_); }
   // Places the next values, at most left() of them, that came from the file;
-  // their smallest and largest are given, for speed.
+  // their smallest and largest are given, for speed. The row of the place
+  // after them begins.
   void place(const float* values, size_t n, float min, float max);
   // Reads the rest one value at a time.
   void read_rest(TextSource& source);

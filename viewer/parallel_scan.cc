@@ -186,7 +186,9 @@ BlockReader::BlockReader(TextSource& source, ValueFill& fill, const ReadPlan& pl
     : source_(source),
       fill_(fill),
       block_(std::max<size_t>(plan.block, 1)),
-      threads_(plan.threads),
+      // Reading ahead of the values is for a regular file: from a pipe or a
+      // terminal each block is placed before the next is waited for.
+      threads_(source.may_read_ahead() ? plan.threads : 1),
       // A few blocks more than the threads scan at once keep them busy while
       // this thread places values; more would only be fresh memory for this
       // thread to fault in as it reads, which on many cores is what holds
@@ -347,6 +349,8 @@ ValueReport read_values_in_blocks(TextSource& source, float* store, size_t rows,
                                   size_t columns, const std::function<void()>& on_row,
                                   const ReadPlan& plan) {
   ValueFill fill(store, rows, columns, on_row);
+  // The first row begins before any of its text is waited for.
+  fill.begin_row();
   {
     BlockReader reader(source, fill, plan);
     reader.run();

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "number_scan.h"
@@ -14,7 +15,10 @@ constexpr size_t kBlock = 1 << 16;
 constexpr size_t kFirstBlock = 1 << 12;
 }
 
-TextSource::TextSource(int fd, Mode mode) : fd_(fd), mode_(mode) {}
+TextSource::TextSource(int fd, Mode mode) : fd_(fd), mode_(mode) {
+  struct stat status;
+  may_read_ahead_ = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
 
 TextSource::TextSource(std::string_view text, Mode mode) : mode_(mode), ended_(true) {
   append_clean(text.data(), text.size());
@@ -115,8 +119,11 @@ bool TextSource::take_raw(std::string& out, size_t n) {
   out.append(window());
   buffer_.clear();
   start_ = 0;
-  while (!ended_ && out.size() - before < n)
-    read_block(out, n - (out.size() - before));
+  // What has come is scanned before anything more is read, and then one
+  // read at a time: from a pipe or a terminal a read gives what has come so
+  // far, and another would wait for text that the values may not need.
+  if (out.size() == before && !ended_)
+    read_block(out, n);
   return out.size() > before;
 }
 

@@ -29,10 +29,14 @@ class TextSource {
   int error() const { return error_; }
   Mode mode() const { return mode_; }
 
-  // For reading in blocks: appends to `out` what the window holds, then up to
-  // about `n` bytes more from the file as they are, a Ctrl-Z already cut away
-  // (ending the text) but carriage returns left in. False when nothing is left.
+  // For reading in blocks: appends to `out` what the window holds or, when
+  // it holds nothing, what one read of up to `n` bytes gives, as it is, a
+  // Ctrl-Z already cut away (ending the text) but carriage returns left in.
+  // False when nothing is left.
   bool take_raw(std::string& out, size_t n);
+  // Reading ahead never waits for a writer: the file is a regular one. From
+  // a pipe or a terminal, a read waits for bytes that may never come.
+  bool may_read_ahead() const { return may_read_ahead_; }
   // Puts text back in front of the window, dropping its carriage returns,
   // for the reads to take next.
   void unread(std::string_view text);
@@ -50,6 +54,7 @@ class TextSource {
 
   int fd_ = -1;
   Mode mode_;
+  bool may_read_ahead_ = true;
   bool ended_ = false;
   bool read_before_ = false;  // more() has read from the file
   int error_ = 0;
