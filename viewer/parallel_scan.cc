@@ -259,9 +259,10 @@ bool BlockReader::cut_block(Job& job) {
   size_t searched = 0;
   for (;;) {
     if (!source_.take_raw(job.text, block_)) {
-      // The end: the rest is the last block.
+      // The end: the rest is the last block. Where a read failed, text may
+      // have gone on: a number at the block's end is the reads' one by one.
       cut_all_ = true;
-      job.last = true;
+      job.last = !source_.cut_short();
       return !job.text.empty();
     }
     size_t cut = job.text.size();

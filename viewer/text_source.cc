@@ -79,16 +79,24 @@ ssize_t TextSource::read_some(char* to, size_t n) {
       continue;
     if (got <= 0) {
       if (got < 0)
-        error_ = errno;
+        unseen_error_ = errno;
       ended_ = true;
     }
     return got;
   }
 }
 
+bool TextSource::past_the_end() {
+  // The reads want text from beyond the end: if a read failed there, its
+  // failure is theirs now.
+  if (unseen_error_ != 0)
+    error_ = unseen_error_;
+  return false;
+}
+
 bool TextSource::more() {
   if (ended_)
-    return false;
+    return past_the_end();
   // Keep only what is still unread, so the buffer holds about one block
   // however long the file is.
   buffer_.erase(0, start_);
@@ -99,7 +107,7 @@ bool TextSource::more() {
     ssize_t got = read_some(block, first ? kFirstBlock : sizeof block);
     read_before_ = true;
     if (got <= 0)
-      return false;
+      return past_the_end();
     // A text that fills the first read goes on: the room for the blocks that
     // may follow is taken now, so that later reads, which may come when
     // memory has run short, need no more.
