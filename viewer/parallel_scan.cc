@@ -169,8 +169,10 @@ class BlockReader {
   const size_t block_;
   const unsigned threads_;
   size_t slots_;  // blocks in flight at most
-  // What a block takes: the first, what the header's reading left in the
-  // window; later ones the carry and a block.
+  // The room of a job's text: what the header's reading left in the window,
+  // and twice a block, the most that a block takes unless its white space
+  // comes late. A block takes the window alone first, then the carry and
+  // the rest of a block.
   const size_t room_;
   std::vector<Job> jobs_;  // a ring: the blocks in flight, from first_ on
   size_t first_ = 0;
@@ -258,7 +260,11 @@ bool BlockReader::cut_block(Job& job) {
   carry_.clear();
   size_t searched = 0;
   for (;;) {
-    if (!source_.take_raw(job.text, block_)) {
+    // A block of block_ bytes, the carry included, fits in the carry's own
+    // room too (the two swap their strings), so that none grows as it
+    // fills: growing takes fresh memory, which costs more than the reading.
+    const size_t want = job.text.size() < block_ ? block_ - job.text.size() : block_;
+    if (!source_.take_raw(job.text, want)) {
       // The end: the rest is the last block. Where a read failed, text may
       // have gone on: a number at the block's end is the reads' one by one.
       cut_all_ = true;
