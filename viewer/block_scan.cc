@@ -88,7 +88,7 @@ BlockScan scan_clean(std::string_view text, size_t at, bool last, Taker& taker) 
     float v = 0;
     bool exact = false;
     size_t length = lean_number(text.data(), at, size, &v, &exact);
-    const bool ended = length > 0 && (at + length == size || is_space(text[at + length]));
+    const bool ended = length > 0 && (at + length < size ? is_space(text[at + length]) : last);
     if (!ended || !exact) {
       // Anything else is read as the one-by-one reads read it.
       Scan scan = scan_real(text.substr(at), &v);

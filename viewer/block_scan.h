@@ -2,9 +2,9 @@
 // take them one by one, so that blocks can be scanned on several threads.
 //
 // A block is raw file text with any Ctrl-Z already cut away: carriage returns
-// are still in it, and are dropped exactly as the reads drop them. Every block
-// but the last ends in white space other than a carriage return, so no number
-// runs on into the next block.
+// are still in it, and are dropped exactly as the reads drop them. Blocks are
+// cut after white space other than a carriage return, so no number runs on
+// into the next block; only the text's last block may end inside a number.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +34,7 @@ struct BlockScan {
 // Appends the block's values to `values`, in order. `scratch` holds the block
 // with its carriage returns dropped when it needs that (`rest` may point into
 // it), and must outlive the use of `rest`. `last` tells that the text ends with
-// the block, so that a number may run to its end.
+// the block, so that a number may run to its end; in any other block a
+// number that runs to the end may go on beyond it, and stops the scan.
 BlockScan scan_block(std::string_view block, bool last, std::vector<float>& values,
                      std::string& scratch);

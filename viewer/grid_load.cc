@@ -7,6 +7,7 @@
 
 #include "grid_values.h"
 #include "normalise.h"
+#include "parallel_scan.h"
 
 namespace {
 

@@ -32,6 +32,7 @@ void ValueFill::place(const float* values, size_t n, float min, float max) {
     ind_ += piece;
     done += piece;
   }
+  begin_rows_to(ind_);
   rr_ = values[n - 1];
   report_.read += n;
   // Widening is exact, so the float comparisons are the extended ones.

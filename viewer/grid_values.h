@@ -29,17 +29,12 @@ struct ValueReport {
   long double max = -9.99e100;
 };
 
-// Reads rows x columns values into the store, row by row, calling on_row as
-// each row begins. A read that finds no number leaves the last value read in
-// its place, and since the byte that stopped it is never passed, in every
-// later place too. A non-finite value ends the reading at once.
-// Large files are scanned in blocks on several threads (see parallel_scan.h),
-// with the same result.
-ValueReport read_values(TextSource& source, float* store, size_t rows, size_t columns,
-                        const std::function<void()>& on_row);
-
-// The same, one value after the other on this thread: the reads as they are
-// defined, which the block scan must match.
+// Reads rows x columns values into the store, row by row, one value after
+// the other, calling on_row as each row begins. A read that finds no number
+// leaves the last value read in its place, and since the byte that stopped
+// it is never passed, in every later place too. A non-finite value ends the
+// reading at once. These are the reads as they are defined, which the block
+// scan (read_values, in parallel_scan.h) must match.
 ValueReport read_values_one_by_one(TextSource& source, float* store, size_t rows,
                                    size_t columns, const std::function<void()>& on_row);
 
@@ -51,8 +46,13 @@ class ValueFill {
       : store_(store), rows_(rows), columns_(columns), total_(rows * columns), on_row_(on_row) {}
 
   size_t left() const { return total_ - ind_; }
+  // The progress call of the next place's row, if that row has not begun:
+  // a row begins as soon as the one before it is read, before any of its
+  // own text is waited for.
+  void begin_row() { begin_rows_to(ind_); }
   // Places the next values, at most left() of them, that came from the file;
-  // their smallest and largest are given, for speed.
+  // their smallest and largest are given, for speed. The row of the place
+  // after them begins.
   void place(const float* values, size_t n, float min, float max);
   // Reads the rest one value at a time.
   void read_rest(TextSource& source);

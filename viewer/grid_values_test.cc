@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "parallel_scan.h"
+
 namespace {
 
 struct Grid {

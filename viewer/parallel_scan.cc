@@ -131,36 +131,206 @@ class Scanners {
   std::vector<std::thread> threads_;
 };
 
+// Reads a text in blocks: this thread cuts the blocks off the source and
+// hands them out to be scanned, several at once when there are threads,
+// then places their values in file order. Where the blocks can not go on
+// (a block stopped early, the text ran out, memory ran short) the text not
+// yet placed goes back to the source for the reads one by one.
+class BlockReader {
+ public:
+  BlockReader(TextSource& source, ValueFill& fill, const ReadPlan& plan);
+  // Places values until every place is filled, or until what is left is
+  // the reads' one by one, in the source for them.
+  void run();
+
+ private:
+  // Takes the memory that reading in blocks needs; false when the text is
+  // not for blocks, or there is no memory to spare.
+  bool set_up();
+  // Cuts blocks into the free slots and has them scanned, while there is
+  // text and room for it.
+  void fill_slots();
+  bool cut_block(Job& job);
+  void start_threads_once_long();
+  // Waits for the oldest block in flight and places its values.
+  Job& take_next();
+  // Gives `rest`, the text of the blocks in flight and the carry back to
+  // the source, in file order.
+  void hand_back(std::string_view rest);
+
+  Job& at(size_t k) { return jobs_[(first_ + k) % jobs_.size()]; }
+  void wait(Job& job) {
+    if (scanners_)
+      scanners_->wait(&job);
+  }
+
+  TextSource& source_;
+  ValueFill& fill_;
+  const size_t block_;
+  const unsigned threads_;
+  size_t slots_;  // blocks in flight at most
+  // The room of a job's text: what the header's reading left in the window,
+  // and twice a block, the most that a block takes unless its white space
+  // comes late. A block takes the window alone first, then the carry and
+  // the rest of a block.
+  const size_t room_;
+  std::vector<Job> jobs_;  // a ring: the blocks in flight, from first_ on
+  size_t first_ = 0;
+  size_t in_flight_ = 0;
+  std::string carry_;           // the text after the last block cut off
+  bool cut_all_ = false;        // no more blocks: the text has ended, or can not be cut
+  size_t blocks_alone_ = 0;     // scanned on this thread before threads are started
+  // Last, so that its threads are done with the jobs before they go.
+  std::unique_ptr<Scanners> scanners_;
+};
+
+BlockReader::BlockReader(TextSource& source, ValueFill& fill, const ReadPlan& plan)
+    : source_(source),
+      fill_(fill),
+      block_(std::max<size_t>(plan.block, 1)),
+      // Reading ahead of the values is for a regular file: from a pipe or a
+      // terminal each block is placed before the next is waited for.
+      threads_(source.may_read_ahead() ? plan.threads : 1),
+      // A few blocks more than the threads scan at once keep them busy while
+      // this thread places values; more would only be fresh memory for this
+      // thread to fault in as it reads, which on many cores is what holds
+      // the reading back.
+      slots_(threads_ <= 1 ? 1 : std::min<size_t>(threads_ + 4, kMostInFlight)),
+      room_(2 * block_ + source.window().size()) {}
+
+bool BlockReader::set_up() {
+  // Plain text keeps its carriage returns as white space: the reads one by
+  // one serve it, as they serve everything when there is no memory to spare.
+  if (source_.mode() != TextSource::kDosText)
+    return false;
+  try {
+    jobs_.resize(slots_);
+    carry_.reserve(block_);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return make_ready(jobs_[0], room_);
+}
+
+void BlockReader::run() {
+  if (!set_up())
+    return;
+  while (fill_.left() > 0) {
+    fill_slots();
+    if (in_flight_ == 0) {
+      // The text has run out, or there is no room for a block: what could
+      // not be cut goes to the reads one by one, which also find the end.
+      hand_back({});
+      return;
+    }
+    Job& job = take_next();
+    if (job.scan.stopped && fill_.left() > 0) {
+      hand_back(job.scan.rest);
+      return;
+    }
+  }
+}
+
+void BlockReader::fill_slots() {
+  while (!cut_all_ && in_flight_ < slots_) {
+    Job& job = at(in_flight_);
+    if (!make_ready(job, room_)) {
+      slots_ = std::max<size_t>(in_flight_, 1);  // as many in flight as there is room for
+      return;
+    }
+    if (!cut_block(job))
+      return;
+    start_threads_once_long();
+    ++in_flight_;
+    if (!scanners_) {
+      scan_job(job);
+      job.done = true;
+      return;  // on this thread, one block at a time
+    }
+    scanners_->submit(&job);
+  }
+}
+
 // Cuts the next block off the source into job.text, carrying what follows
-// the block's last white space over in `carry`. False when the text has
-// ended, or a block can not be cut (the carry then holds its text).
-bool cut_block(TextSource& source, size_t block, std::string& carry, Job& job) {
-  job.text.swap(carry);
-  carry.clear();
+// the block's last white space over to the next. False when there is no
+// block: the text has ended, or runs on too long without white space to be
+// cut, and then the carry holds it.
+bool BlockReader::cut_block(Job& job) {
+  job.text.swap(carry_);
+  carry_.clear();
   size_t searched = 0;
   for (;;) {
-    bool got = source.take_raw(job.text, block);
-    if (!got) {
-      // The end: the rest is the last block.
-      job.last = true;
+    // A block of block_ bytes, the carry included, fits in the carry's own
+    // room too (the two swap their strings), so that none grows as it
+    // fills: growing takes fresh memory, which costs more than the reading.
+    const size_t want = job.text.size() < block_ ? block_ - job.text.size() : block_;
+    if (!source_.take_raw(job.text, want)) {
+      // The end: the rest is the last block. Where a read failed, text may
+      // have gone on: a number at the block's end is the reads' one by one.
+      cut_all_ = true;
+      job.last = !source_.cut_short();
       return !job.text.empty();
     }
     size_t cut = job.text.size();
     while (cut > searched && !separates(job.text[cut - 1]))
       --cut;
     if (cut > searched) {
-      carry.assign(job.text, cut);
+      carry_.assign(job.text, cut);
       job.text.resize(cut);
       job.last = false;
       return true;
     }
     searched = job.text.size();
-    if (searched > kLongestUncut * block) {
-      carry.swap(job.text);
+    if (searched > kLongestUncut * block_) {
+      carry_.swap(job.text);
       job.text.clear();
+      cut_all_ = true;
       return false;
     }
   }
+}
+
+void BlockReader::start_threads_once_long() {
+  // Threads cost more than they give on a short text: they start once the
+  // text has run on past a few blocks read on this thread.
+  if (threads_ <= 1 || cut_all_ || blocks_alone_ > kBlocksAlone || ++blocks_alone_ <= kBlocksAlone)
+    return;
+  try {
+    scanners_ = std::make_unique<Scanners>(threads_, slots_);
+    if (scanners_->size() == 0)
+      scanners_.reset();
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+Job& BlockReader::take_next() {
+  Job& job = at(0);
+  // On this thread alone each block is done with before the next is cut,
+  // so the next takes the same job and its memory, already in use.
+  if (scanners_)
+    first_ = (first_ + 1) % jobs_.size();
+  --in_flight_;
+  wait(job);
+  const size_t n = std::min(job.values.size(), fill_.left());
+  if (n == job.values.size()) {
+    fill_.place(job.values.data(), n, job.scan.min, job.scan.max);
+  } else {
+    const auto [lo, hi] = std::minmax_element(job.values.begin(), job.values.begin() + n);
+    fill_.place(job.values.data(), n, *lo, *hi);
+  }
+  return job;
+}
+
+void BlockReader::hand_back(std::string_view rest) {
+  std::string back(rest);
+  for (size_t k = 0; k < in_flight_; ++k) {
+    wait(at(k));
+    back += at(k).text;
+  }
+  in_flight_ = 0;
+  back += carry_;
+  carry_.clear();
+  source_.unread(back);
 }
 
 }  // namespace
@@ -186,128 +356,13 @@ ValueReport read_values_in_blocks(TextSource& source, float* store, size_t rows,
                                   size_t columns, const std::function<void()>& on_row,
                                   const ReadPlan& plan) {
   ValueFill fill(store, rows, columns, on_row);
-  const size_t block = std::max<size_t>(plan.block, 1);
-  // A few blocks more than the threads scan at once keep them busy while
-  // this thread places values; more would only be fresh memory for this
-  // thread to fault in as it reads, which on many cores is what holds the
-  // reading back.
-  size_t slots = plan.threads <= 1 ? 1 : std::min<size_t>(plan.threads + 4, kMostInFlight);
-  std::vector<Job> jobs;
-  std::string carry;
-  bool blocks = source.mode() == TextSource::kDosText;
-  // Plain text keeps its carriage returns as white space: the reads one by
-  // one serve it, as they serve everything when there is no memory to spare.
-  if (blocks) {
-    try {
-      jobs.resize(slots);
-      carry.reserve(block);
-    } catch (const std::bad_alloc&) {
-      blocks = false;
-    }
+  // The first row begins before any of its text is waited for.
+  fill.begin_row();
+  {
+    BlockReader reader(source, fill, plan);
+    reader.run();
   }
-  // What the first block takes: what the header's reading left in the
-  // window, and a block more; later ones take the carry and a block.
-  const size_t room = 2 * block + source.window().size();
-  if (blocks && !make_ready(jobs[0], room))
-    blocks = false;
-  if (!blocks) {
-    fill.read_rest(source);
-    return fill.finish();
-  }
-
-  std::unique_ptr<Scanners> scanners;
-  bool tried_threads = false;
-  size_t blocks_alone = 0;
-  bool text_left = true;
-  bool handed_over = false;  // the reads one by one take the rest
-  size_t first = 0;          // the jobs in flight, in file order: a ring
-  size_t in_flight = 0;
-  auto at = [&](size_t k) -> Job& { return jobs[(first + k) % jobs.size()]; };
-  auto wait = [&](Job& job) {
-    if (scanners) scanners->wait(&job);
-  };
-
-  while (fill.left() > 0) {
-    while (text_left && in_flight < slots) {
-      Job& job = at(in_flight);
-      if (!make_ready(job, room)) {
-        if (in_flight == 0) {
-          // No room even for one block: the reads one by one go on.
-          source.unread(carry);
-          carry.clear();
-          handed_over = true;
-        }
-        slots = std::max<size_t>(in_flight, 1);  // as many in flight as there is room for
-        break;
-      }
-      if (!cut_block(source, block, carry, job)) {
-        text_left = false;
-        break;
-      }
-      if (job.last)
-        text_left = false;
-      // Threads cost more than they give on a short text: they start once the
-      // text has run on past a few blocks read on this thread.
-      if (!tried_threads && plan.threads > 1 && !job.last && ++blocks_alone > kBlocksAlone) {
-        tried_threads = true;
-        try {
-          scanners = std::make_unique<Scanners>(plan.threads, slots);
-          if (scanners->size() == 0)
-            scanners.reset();
-        } catch (const std::bad_alloc&) {
-        }
-      }
-      ++in_flight;
-      if (scanners) {
-        scanners->submit(&job);
-      } else {
-        scan_job(job);
-        job.done = true;
-        break;  // on this thread, one block at a time
-      }
-    }
-    if (in_flight == 0 || handed_over)
-      break;
-    Job& job = at(0);
-    // On this thread alone each block is done with before the next is cut,
-    // so the next takes the same job and its memory, already in use.
-    if (scanners)
-      first = (first + 1) % jobs.size();
-    --in_flight;
-    wait(job);
-    const size_t n = std::min(job.values.size(), fill.left());
-    if (n == job.values.size()) {
-      fill.place(job.values.data(), n, job.scan.min, job.scan.max);
-    } else {
-      const auto [lo, hi] = std::minmax_element(job.values.begin(), job.values.begin() + n);
-      fill.place(job.values.data(), n, *lo, *hi);
-    }
-    if (job.scan.stopped && fill.left() > 0) {
-      // Back to the source go the rest of this block, the blocks after it
-      // and the carry, in file order.
-      std::string back(job.scan.rest);
-      for (size_t k = 0; k < in_flight; ++k) {
-        wait(at(k));
-        back += at(k).text;
-      }
-      back += carry;
-      carry.clear();
-      in_flight = 0;
-      source.unread(back);
-      handed_over = true;
-      break;
-    }
-  }
-  // Every place filled: the blocks still in flight are of no use, but the
-  // threads must be done with them before they go.
-  for (size_t k = 0; k < in_flight; ++k)
-    wait(at(k));
-  scanners.reset();
-  if (!handed_over && !carry.empty() && fill.left() > 0) {
-    source.unread(carry);  // text that could not be cut into a block
-    handed_over = true;
-  }
-  if (handed_over)
-    fill.read_rest(source);
+  // What the blocks did not place, the reads one by one take from the source.
+  fill.read_rest(source);
   return fill.finish();
 }

@@ -3,7 +3,9 @@
 // This thread reads the file in blocks, cut after white space so that no
 // number spans two, and hands them to the scanning threads; it takes their
 // values back in file order and places them, with each row's progress call,
-// exactly as the reads one by one would. At the first byte that no number can
+// exactly as the reads one by one would. Only a regular file is read ahead
+// of the values: from a pipe or a terminal a block is what has come, placed
+// before anything more is waited for. At the first byte that no number can
 // begin with, or a value beyond the floats, the text from there on (and every
 // block after it) goes back to the source and the reads one by one finish the
 // work, so where the values stop and what the missing places get is theirs.
@@ -22,6 +24,14 @@ struct ReadPlan {
 
 // One scanning thread per core, from std::thread::hardware_concurrency.
 ReadPlan plan_for_this_machine();
+
+// Reads rows x columns values into the store, row by row, calling on_row as
+// each row begins, with the result of read_values_one_by_one: large regular
+// files are scanned in blocks on a thread per core, and from a pipe or a
+// terminal each block is what a read gives, so nothing is waited for that
+// the values do not need.
+ValueReport read_values(TextSource& source, float* store, size_t rows, size_t columns,
+                        const std::function<void()>& on_row);
 
 // read_values with the plan given. Threads are started only once the text
 // proves longer than a few blocks, so a small file is read on this thread.

@@ -4,11 +4,15 @@
 #include "parallel_scan.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <string>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -220,6 +224,72 @@ TEST(BlockScan, ReadValuesGivesTheOneByOneResult) {
   expect_same(usual, one);
   EXPECT_EQ(one.store, (std::vector<float>{1, 2, 3, 4, 5, 5}));
   EXPECT_EQ(one.filled_at_row, (std::vector<size_t>{0, 2, 4}));
+}
+
+// A grid typed row by row into a pipe: the writer sends each row only once
+// the reader has begun it, so a reader that waits for more text than the
+// next value needs never begins the next row. The writer's wait is bounded,
+// as a guard against the hang: on giving up it sends the rest and the test
+// fails.
+TEST(SlowPipe, EachRowBeginsAsItsRowIsDue) {
+  using Reader = std::function<ValueReport(TextSource&, float*, size_t, size_t,
+                                           const std::function<void()>&)>;
+  const std::pair<const char*, Reader> readers[] = {
+      {"one by one", read_values_one_by_one},
+      {"the usual way", read_values},
+      {"in blocks on threads",
+       [](TextSource& s, float* store, size_t rows, size_t columns,
+          const std::function<void()>& on_row) {
+         return read_values_in_blocks(s, store, rows, columns, on_row, ReadPlan{4, 8});
+       }},
+  };
+  const size_t rows = 5, columns = 3;
+  for (const auto& [name, read] : readers) {
+    SCOPED_TRACE(name);
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    std::mutex mutex;
+    std::condition_variable begun_more;
+    size_t begun = 0;
+    bool gave_up = false;
+    std::thread writer([&] {
+      auto send = [&](const std::string& text) {
+        EXPECT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+      };
+      send("3 5\r\n");
+      for (size_t row = 0; row < rows; ++row) {
+        {
+          std::unique_lock lock(mutex);
+          if (!gave_up &&
+              !begun_more.wait_for(lock, std::chrono::seconds(30), [&] { return begun > row; }))
+            gave_up = true;
+        }
+        send(std::to_string(row) + ".5 1" + std::to_string(row) + " -" + std::to_string(row) +
+             "e1\r\n");
+      }
+      close(ends[1]);
+    });
+    TextSource source(ends[0], TextSource::kDosText);
+    GridHeader header = read_header(source);
+    std::vector<float> store(rows * columns, kUnset);
+    std::vector<size_t> filled_at_row;
+    ValueReport report = read(source, store.data(), rows, columns, [&] {
+      size_t n = 0;
+      for (float v : store) n += v != kUnset;
+      filled_at_row.push_back(n);
+      std::lock_guard lock(mutex);
+      ++begun;
+      begun_more.notify_all();
+    });
+    writer.join();
+    close(ends[0]);
+    EXPECT_FALSE(gave_up) << "a row did not begin until the text after it came";
+    EXPECT_EQ(header.rows, 5);
+    EXPECT_TRUE(report.complete);
+    EXPECT_EQ(filled_at_row, (std::vector<size_t>{0, 3, 6, 9, 12}));
+    EXPECT_EQ(store, (std::vector<float>{0.5f, 10, 0, 1.5f, 11, -10, 2.5f, 12, -20, 3.5f, 13, -30,
+                                         4.5f, 14, -40}));
+  }
 }
 
 }  // namespace

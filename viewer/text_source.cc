@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "number_scan.h"
@@ -14,7 +15,10 @@ constexpr size_t kBlock = 1 << 16;
 constexpr size_t kFirstBlock = 1 << 12;
 }
 
-TextSource::TextSource(int fd, Mode mode) : fd_(fd), mode_(mode) {}
+TextSource::TextSource(int fd, Mode mode) : fd_(fd), mode_(mode) {
+  struct stat status;
+  may_read_ahead_ = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+}
 
 TextSource::TextSource(std::string_view text, Mode mode) : mode_(mode), ended_(true) {
   append_clean(text.data(), text.size());
@@ -75,16 +79,24 @@ ssize_t TextSource::read_some(char* to, size_t n) {
       continue;
     if (got <= 0) {
       if (got < 0)
-        error_ = errno;
+        unseen_error_ = errno;
       ended_ = true;
     }
     return got;
   }
 }
 
+bool TextSource::past_the_end() {
+  // The reads want text from beyond the end: if a read failed there, its
+  // failure is theirs now.
+  if (unseen_error_ != 0)
+    error_ = unseen_error_;
+  return false;
+}
+
 bool TextSource::more() {
   if (ended_)
-    return false;
+    return past_the_end();
   // Keep only what is still unread, so the buffer holds about one block
   // however long the file is.
   buffer_.erase(0, start_);
@@ -95,7 +107,7 @@ bool TextSource::more() {
     ssize_t got = read_some(block, first ? kFirstBlock : sizeof block);
     read_before_ = true;
     if (got <= 0)
-      return false;
+      return past_the_end();
     // A text that fills the first read goes on: the room for the blocks that
     // may follow is taken now, so that later reads, which may come when
     // memory has run short, need no more.
@@ -115,8 +127,11 @@ bool TextSource::take_raw(std::string& out, size_t n) {
   out.append(window());
   buffer_.clear();
   start_ = 0;
-  while (!ended_ && out.size() - before < n)
-    read_block(out, n - (out.size() - before));
+  // What has come is scanned before anything more is read, and then one
+  // read at a time: from a pipe or a terminal a read gives what has come so
+  // far, and another would wait for text that the values may not need.
+  if (out.size() == before && !ended_)
+    read_block(out, n);
   return out.size() > before;
 }
 

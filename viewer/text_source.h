@@ -25,16 +25,26 @@ class TextSource {
   // Reads another block onto the window; false at the end of the text.
   bool more();
   void consume(size_t n) { start_ += n; }
-  // errno of a read that failed, which also ends the text; 0 if none did.
+  // errno of a read that failed, which also ends the text, once the reading
+  // has needed text from beyond where it failed; 0 until then, or if none did.
   int error() const { return error_; }
   Mode mode() const { return mode_; }
   // Bytes of memory the buffer holds now.
   size_t held() const { return buffer_.capacity(); }
 
-  // For reading in blocks: appends to `out` what the window holds, then up to
-  // about `n` bytes more from the file as they are, a Ctrl-Z already cut away
-  // (ending the text) but carriage returns left in. False when nothing is left.
+  // For reading in blocks: appends to `out` what the window holds or, when
+  // it holds nothing, what one read of up to `n` bytes gives, as it is, a
+  // Ctrl-Z already cut away (ending the text) but carriage returns left in.
+  // False when nothing is left. The read may be ahead of what the values
+  // need, so when it fails the text ends there but error() stays 0 until
+  // more() is asked for text from beyond that point.
   bool take_raw(std::string& out, size_t n);
+  // Reading ahead never waits for a writer: the file is a regular one. From
+  // a pipe or a terminal, a read waits for bytes that may never come.
+  bool may_read_ahead() const { return may_read_ahead_; }
+  // The text ended at a read that failed, not at its true end: whether a
+  // number runs on past that point is not known.
+  bool cut_short() const { return unseen_error_ != 0; }
   // Puts text back in front of the window, dropping its carriage returns,
   // for the reads to take next.
   void unread(std::string_view text);
@@ -46,15 +56,19 @@ class TextSource {
   size_t before_ctrl_z(const char* data, size_t n);
   // Reads once into out's end; the bytes read, 0 at the end of the file.
   size_t read_block(std::string& out, size_t n);
+  // The answer of more() at the end of the text: false.
+  bool past_the_end();
   // One read(2), again when a signal interrupts it; at the end of the file
-  // or on a failure, which is kept, the text ends.
+  // or on a failure, which is kept unseen, the text ends.
   ssize_t read_some(char* to, size_t n);
 
   int fd_ = -1;
   Mode mode_;
+  bool may_read_ahead_ = true;
   bool ended_ = false;
   bool read_before_ = false;  // more() has read from the file
   int error_ = 0;
+  int unseen_error_ = 0;  // of a failed read whose text nothing has needed yet
   std::string buffer_;
   size_t start_ = 0;
 };
