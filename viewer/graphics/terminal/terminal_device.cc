@@ -12,15 +12,16 @@
 #include <unistd.h>
 #include <vector>
 
+#include "graphics/area_reduce.h"
 #include "graphics/grab_file.h"
 #include "graphics/signals.h"
+#include "graphics/terminal_hold.h"
+#include "graphics/tty_keys.h"
 #include "terminal_fit.h"
 #include "terminal_form.h"
-#include "graphics/terminal_hold.h"
 #include "terminal_query.h"
 #include "terminal_shrink.h"
 #include "terminal_title.h"
-#include "graphics/tty_keys.h"
 
 extern char** environ;
 
@@ -247,11 +248,22 @@ class TerminalDevice : public Device {
       repeat_x = kChafaCellPixels / kBrailleDotsAcross;
       repeat_y = kChafaCellPixels / kBrailleDotsDown;
     }
-    const int width = screen->width * repeat_x, height = screen->height * repeat_y;
+    // Graphics get a screen larger than the picture's pixels reduced by
+    // area averaging first: every row of a dense surface then stays as
+    // shading, and libchafa is not handed a picture many times the size it
+    // draws.
+    std::vector<uint32_t> reduced;
+    const int box_width = box.columns * cell.width, box_height = box.rows * cell.height;
+    if (!in_symbols && box_width > 0 && box_height > 0 && box_width < full.width &&
+        box_height < full.height)
+      reduced = reduce_area(full, kPalette, box_width, box_height);
+    const int width = reduced.empty() ? screen->width * repeat_x : box_width;
+    const int height = reduced.empty() ? screen->height * repeat_y : box_height;
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
     for (int y = 0; y < height; ++y) {
       for (int x = 0; x < width; ++x) {
-        uint32_t colour = kPalette[screen->at(x / repeat_x, y / repeat_y) & 15];
+        uint32_t colour = reduced.empty() ? kPalette[screen->at(x / repeat_x, y / repeat_y) & 15]
+                                          : reduced[static_cast<size_t>(y) * width + x];
         uint8_t* to = &rgba[(static_cast<size_t>(y) * width + x) * 4];
         to[0] = static_cast<uint8_t>(colour >> 16);
         to[1] = static_cast<uint8_t>(colour >> 8);

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "subprocess.h"
 #include "graphics/write_fixture.h"
+#include "subprocess.h"
 
 namespace {
 
