@@ -127,6 +127,10 @@ class Pty : public PtyFixture {
   pid_t start_waiting_reader(int result_fd) {
     pid_t child = fork();
     if (child == 0) {
+      // A group of its own, its parent in the same session: not an orphaned
+      // group, whose stop signals the system would drop, however the tests
+      // were started.
+      setpgid(0, 0);
       int key = read_key(slave);
       _exit(write(result_fd, &key, sizeof key) == sizeof key ? 0 : 1);
     }

@@ -106,6 +106,10 @@ TEST_F(WatchedPty, GivenBackForAStopAndHeldAgainOnContinue) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
+    // A group of its own, its parent in the same session: not an orphaned
+    // group, whose stop signals the system would drop, however the tests
+    // were started.
+    setpgid(0, 0);
     Keys got;
     std::optional<int> key;
     {
