@@ -51,6 +51,31 @@ TEST(LoadGrid, ThreeByTwoExample) {
   EXPECT_EQ(r.values, (std::vector<float>{0.05f, 0.25f, 0.45f, 0.65f, 0.85f, 1.05f}));
 }
 
+// A zero and a minus zero in the range: the first value read sets it and
+// only a strictly larger or smaller one moves it, so the range is the
+// first zero's, whether or not values follow past the grid's last place
+// (the block reader then ranges only the values it places).
+TEST(LoadGrid, RangeOfZerosIsTheFirstOnes) {
+  const std::string plus_first = "     Maximum and minimum values are:  0.000000e+00,  0.000000e+00\n\n";
+  const std::string minus_first =
+      "     Maximum and minimum values are:  -0.000000e+00,  -0.000000e+00\n\n";
+  struct Case {
+    const char* text;
+    const std::string& range;
+  };
+  const Case cases[] = {
+      {"2 1 0 -0", plus_first}, {"2 1 0 -0 7", plus_first}, {"2 1 0 -0\r\n 7 8 9", plus_first},
+      {"2 1 -0 0", minus_first}, {"2 1 -0 0 7", minus_first},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Load r = load(c.text);
+    ASSERT_TRUE(r.ok);
+    ASSERT_GE(r.said.size(), c.range.size());
+    EXPECT_EQ(r.said.substr(r.said.size() - c.range.size()), c.range);
+  }
+}
+
 TEST(LoadGrid, FailuresAreSaidNotEnded) {
   for (const char* text : {"", "0 3", "2 2 abc", "2 2 1 inf"}) {
     SCOPED_TRACE(text);

@@ -314,9 +314,17 @@ Job& BlockReader::take_next() {
   const size_t n = std::min(job.values.size(), fill_.left());
   if (n == job.values.size()) {
     fill_.place(job.values.data(), n, job.scan.min, job.scan.max);
-  } else {
-    const auto [lo, hi] = std::minmax_element(job.values.begin(), job.values.begin() + n);
-    fill_.place(job.values.data(), n, *lo, *hi);
+  } else if (n > 0) {
+    // The range of the values placed, as the reads one by one keep it: the
+    // first sets it and only a strictly larger or smaller value moves it,
+    // so that of a 0 and a -0 the first stays (std::minmax_element would
+    // take the last of equal largest ones).
+    float lo = job.values[0], hi = job.values[0];
+    for (size_t k = 1; k < n; ++k) {
+      lo = job.values[k] < lo ? job.values[k] : lo;
+      hi = job.values[k] > hi ? job.values[k] : hi;
+    }
+    fill_.place(job.values.data(), n, lo, hi);
   }
   return job;
 }
