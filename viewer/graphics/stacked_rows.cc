@@ -13,6 +13,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <sched.h>
 #include <system_error>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "column_runs.h"
 #include "line_columns.h"
 #include "profile_fill.h"
+#include "raster.h"
 
 namespace {
 
@@ -82,15 +84,22 @@ bool StackedRows::joins(const Viewport& viewport, const FillStyle& style, uint8_
          same_style(style, style_) && outline_colour == outline_;
 }
 
-void StackedRows::push(const Viewport& viewport, const FillStyle& style, uint8_t outline_colour,
+bool StackedRows::push(const Viewport& viewport, const FillStyle& style, uint8_t outline_colour,
                        size_t n, const int16_t* points) {
-  if (rows_.empty()) {
+  const size_t had = points_.size();
+  try {
+    points_.insert(points_.end(), points, points + 2 * n);
+    rows_.emplace_back();
+  } catch (const std::bad_alloc&) {
+    points_.resize(had);
+    return false;
+  }
+  if (rows_.size() == 1) {
     viewport_ = viewport;
     style_ = style;
     outline_ = outline_colour;
   }
-  Row row{points_.size(), static_cast<uint32_t>(n), true, points[0], points[0], points[1],
-          points[1]};
+  Row row{had, static_cast<uint32_t>(n), true, points[0], points[0], points[1], points[1]};
   for (size_t i = 1; i < n; ++i) {
     row.vertical = row.vertical && points[2 * i] == points[0];
     row.x_lo = std::min<int32_t>(row.x_lo, points[2 * i]);
@@ -98,8 +107,8 @@ void StackedRows::push(const Viewport& viewport, const FillStyle& style, uint8_t
     row.y_lo = std::min<int32_t>(row.y_lo, points[2 * i + 1]);
     row.y_hi = std::max<int32_t>(row.y_hi, points[2 * i + 1]);
   }
-  points_.insert(points_.end(), points, points + 2 * n);
-  rows_.push_back(row);
+  rows_.back() = row;
+  return true;
 }
 
 void StackedRows::drop() {
@@ -243,10 +252,16 @@ void StackedRows::draw(Screen& screen, unsigned threads) {
         std::min<int64_t>(usable_cores(), std::max<int64_t>(1, work / kWorkPerThread)));
   threads = static_cast<unsigned>(std::min<int64_t>(threads, bands));
   std::atomic<int64_t> next{0};
+  std::atomic<bool> short_of_memory{false};
   const auto worker = [&] {
     thread_local BandScratch scratch;
-    for (int64_t band; (band = next.fetch_add(1, std::memory_order_relaxed)) < bands;)
-      draw_band(band, scratch);
+    try {
+      for (int64_t band; (band = next.fetch_add(1, std::memory_order_relaxed)) < bands;)
+        draw_band(band, scratch);
+    } catch (const std::bad_alloc&) {
+      short_of_memory = true;
+      next = bands;  // the others stop at their next band
+    }
   };
   std::vector<std::thread> helpers;
   for (unsigned t = 1; t < threads; ++t) {
@@ -254,9 +269,14 @@ void StackedRows::draw(Screen& screen, unsigned threads) {
       helpers.emplace_back(worker);
     } catch (const std::system_error&) {
       break;  // no room for another thread: those started share the bands
+    } catch (const std::bad_alloc&) {
+      break;
     }
   }
   worker();
   for (std::thread& t : helpers) t.join();
+  if (short_of_memory)
+    for (const Row& row : rows_)
+      fill_polygon(screen, clip, row.n, points_.data() + row.start, style_, outline_);
   drop();
 }

@@ -38,14 +38,18 @@ class StackedRows {
   // same settings, and with room left for it. Always true with none held.
   bool joins(const Viewport& viewport, const FillStyle& style, uint8_t outline_colour,
              size_t n) const;
-  // Holds a copy of the polygon, after those already held.
-  void push(const Viewport& viewport, const FillStyle& style, uint8_t outline_colour, size_t n,
+  // Holds a copy of the polygon, after those already held; false, with
+  // nothing changed, when there is no memory for it.
+  bool push(const Viewport& viewport, const FillStyle& style, uint8_t outline_colour, size_t n,
             const int16_t* points);
   bool empty() const { return rows_.empty(); }
 
   // Draws the rows held onto the screen, pixel for pixel as fill_polygon
   // called for each in turn would, and lets go of them. On up to `threads`
   // threads, 0 leaving the number to the cores there are and the work.
+  // Short of memory for the columns' runs, it draws them with fill_polygon
+  // one by one instead: a pixel that any of them covers takes the same
+  // colour whatever it held, so what was drawn already does not matter.
   void draw(Screen& screen, unsigned threads = 0);
   // Lets go of them undrawn.
   void drop();

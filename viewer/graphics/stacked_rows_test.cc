@@ -44,7 +44,7 @@ void expect_as_painted(const std::vector<Polygon>& rows, Screen start, const Vie
   for (const Polygon& p : rows) {
     ASSERT_TRUE(StackedRows::holds(p.size() / 2, p.data()));
     ASSERT_TRUE(held.joins(clip, style, outline, p.size() / 2));
-    held.push(clip, style, outline, p.size() / 2, p.data());
+    ASSERT_TRUE(held.push(clip, style, outline, p.size() / 2, p.data()));
   }
   held.draw(start, threads);
   EXPECT_TRUE(held.empty());
@@ -86,7 +86,7 @@ TEST(StackedRows, OnlyRowsDrawnAlikeJoin) {
   const FillStyle style{{0, 0, 0, 0, 0, 0, 0, 0}, 15, 0};
   StackedRows held;
   EXPECT_TRUE(held.joins(clip, style, 15, 6)) << "anything joins none";
-  held.push(clip, style, 15, 6, row.data());
+  ASSERT_TRUE(held.push(clip, style, 15, 6, row.data()));
   EXPECT_TRUE(held.joins(clip, style, 15, 6));
   EXPECT_FALSE(held.joins({1, 0, 39, 29}, style, 15, 6)) << "another viewport";
   EXPECT_FALSE(held.joins(clip, {{0, 0, 0, 0, 0, 0, 0, 1}, 15, 0}, 15, 6)) << "another pattern";
@@ -114,7 +114,7 @@ TEST(StackedRows, RoomIsBounded) {
   StackedRows held;
   size_t rows = 0;
   while (held.joins(clip, style, 15, n) && rows < 32767) {
-    held.push(clip, style, 15, n, row.data());
+    ASSERT_TRUE(held.push(clip, style, 15, n, row.data()));
     ++rows;
   }
   EXPECT_GE(rows, 1u);
