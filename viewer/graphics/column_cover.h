@@ -41,6 +41,13 @@ class ColumnCover {
     runs_.erase(first + 1, last);
   }
 
+  // Whether [lo, hi) is all taken already, within one run.
+  bool hides(int32_t lo, int32_t hi) const {
+    auto in = std::lower_bound(runs_.begin(), runs_.end(), hi,
+                               [](const Run& r, int32_t y) { return r.hi < y; });
+    return in != runs_.end() && in->lo <= lo;
+  }
+
   // The runs held, for tests.
   size_t runs() const { return runs_.size(); }
 

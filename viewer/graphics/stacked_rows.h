@@ -29,7 +29,7 @@ class StackedRows {
   // The room the held rows may take before they must be drawn: a surface of
   // many rows is drawn in several stacks, each over the ones before it,
   // which is painter's order again between them.
-  static constexpr size_t kRoom = size_t{8} << 20;
+  static constexpr size_t kRoom = size_t{16} << 20;
 
   // Whether the polygon of n points is one that can be held.
   static bool holds(size_t n, const int16_t* points);
@@ -38,15 +38,20 @@ class StackedRows {
   // same settings, and with room left for it. Always true with none held.
   bool joins(const Viewport& viewport, const FillStyle& style, uint8_t outline_colour,
              size_t n) const;
-  // Holds a copy of the polygon, after those already held; false, with
+  // Holds a copy of the polygon, one that holds(), after those already held; false, with
   // nothing changed, when there is no memory for it.
   bool push(const Viewport& viewport, const FillStyle& style, uint8_t outline_colour, size_t n,
             const int16_t* points);
   bool empty() const { return rows_.empty(); }
+  // The memory the rows held take.
+  size_t held_bytes() const {
+    return data_.size() * sizeof(int16_t) + rows_.size() * sizeof(Row);
+  }
 
   // Draws the rows held onto the screen, pixel for pixel as fill_polygon
-  // called for each in turn would, and lets go of them. On up to `threads`
-  // threads, 0 leaving the number to the cores there are and the work.
+  // called for each in turn would, and lets go of them. Front to back on up
+  // to `threads` threads; 0 leaves the number to the cores there are and the
+  // work, and rows too low to gain from it are then filled one by one.
   // Short of memory for the columns' runs, it draws them with fill_polygon
   // one by one instead: a pixel that any of them covers takes the same
   // colour whatever it held, so what was drawn already does not matter.
@@ -55,15 +60,25 @@ class StackedRows {
   void drop();
 
  private:
+  // How a row is kept: a row of no width by its run alone; a row profile
+  // whose columns are evenly spaced, as the viewer's are, by the heights of
+  // its profile; any other by its points.
+  enum class Shape : uint8_t { kVertical, kEven, kPoints };
   struct Row {
-    size_t start;  // its first coordinate in points_
+    size_t start;  // its heights or points in data_
     uint32_t n;
-    bool vertical;         // all its points on one vertical
-    int32_t x_lo, x_hi;    // the columns its pixels may lie in
-    int32_t y_lo, y_hi;    // a vertical row's outline
+    Shape shape;
+    int16_t base;        // a profile's baseline
+    int32_t x_lo, x_hi;  // the columns its pixels lie in
+    int32_t step;        // kEven: the columns between its profile points
+    int32_t y_lo, y_hi;  // the scanlines they lie in: a row of no width, its outline
   };
-  std::vector<int16_t> points_;
+  // Its points as fillpoly had them, into `out`, room for n (x, y) pairs.
+  void unpack(const Row& row, int16_t* out) const;
+
+  std::vector<int16_t> data_;
   std::vector<Row> rows_;
+  std::vector<int16_t> unpacked_;  // room for the longest row's points
   Viewport viewport_;
   FillStyle style_{};
   uint8_t outline_ = 0;

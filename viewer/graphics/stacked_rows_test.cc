@@ -115,10 +115,10 @@ TEST(StackedRows, RoomIsBounded) {
   size_t rows = 0;
   while (held.joins(clip, style, 15, n) && rows < 32767) {
     ASSERT_TRUE(held.push(clip, style, 15, n, row.data()));
+    ASSERT_LE(held.held_bytes(), StackedRows::kRoom);
     ++rows;
   }
   EXPECT_GE(rows, 1u);
-  EXPECT_LE(rows * n * 2 * sizeof(int16_t), StackedRows::kRoom);
   EXPECT_LT(rows, 32767u);
 }
 
@@ -156,11 +156,13 @@ TEST(StackedRows, RandomRowsAsPainted) {
         rows.push_back(p);
         continue;
       }
+      // Columns evenly spaced, as the viewer's are, or not.
       const int columns = pick(1, 50);
+      const int even = pick(0, 1) ? (far && pick(0, 1) ? pick(1000, 9000) : pick(1, 9)) : 0;
       for (int c = 0; c < columns && x <= 32767; ++c) {
         p.push_back(static_cast<int16_t>(x));
         p.push_back(pick(0, 5) == 0 && c > 0 ? p[p.size() - 2] : y_value());
-        x += far && pick(0, 4) == 0 ? pick(1000, 30000) : pick(1, 9);
+        x += even ? even : far && pick(0, 4) == 0 ? pick(1000, 30000) : pick(1, 9);
       }
       p.push_back(p[p.size() - 2]);
       p.push_back(base);
