@@ -210,9 +210,11 @@ void StackedRows::draw(Screen& screen, unsigned threads) {
   if (lo > hi) return drop();
   const int64_t first_band = lo / kBand, bands = hi / kBand - first_band + 1;
   const bool chosen = threads != 0;
+  // Too little work for a second thread needs no asking how many cores.
   if (!chosen)
-    threads = static_cast<unsigned>(
-        std::min<int64_t>(usable_cores(), std::max<int64_t>(1, work / kWorkPerThread)));
+    threads = work < 2 * kWorkPerThread
+                  ? 1
+                  : static_cast<unsigned>(std::min<int64_t>(usable_cores(), work / kWorkPerThread));
   threads = static_cast<unsigned>(std::min<int64_t>(threads, bands));
   if (!chosen && painted * threads < kPixelsPerColumn * work) {
     // Low rows: filled whole, one after another.
