@@ -157,12 +157,18 @@ void check_same_region(const Screen& drawn, const Viewport& v, const Screen& big
 // How far the larger screen reaches past the viewport on its right and bottom.
 constexpr int kMargin = 13;
 
-void check_polygon(FuzzedDataProvider& in, const Size& size, const Viewport& v) {
+// Any pattern and colours.
+FillStyle consume_style(FuzzedDataProvider& in) {
   FillStyle style{};
   for (uint8_t& row : style.pattern)
     row = in.ConsumeIntegral<uint8_t>();
   style.fill_colour = in.ConsumeIntegralInRange<uint8_t>(0, 15);
   style.back_colour = in.ConsumeIntegralInRange<uint8_t>(0, 15);
+  return style;
+}
+
+void check_polygon(FuzzedDataProvider& in, const Size& size, const Viewport& v) {
+  const FillStyle style = consume_style(in);
   const uint8_t outline = in.ConsumeIntegralInRange<uint8_t>(0, 15);
   // Coordinates anywhere in 16 bits, near the screen, or each point either.
   const int spread = in.ConsumeIntegralInRange(0, 2);
@@ -340,11 +346,7 @@ std::vector<int16_t> stacked_row(FuzzedDataProvider& in, const Size& size) {
 }
 
 void check_stack(FuzzedDataProvider& in, const Size& size, const Viewport& v) {
-  FillStyle style{};
-  for (uint8_t& row : style.pattern)
-    row = in.ConsumeIntegral<uint8_t>();
-  style.fill_colour = in.ConsumeIntegralInRange<uint8_t>(0, 15);
-  style.back_colour = in.ConsumeIntegralInRange<uint8_t>(0, 15);
+  const FillStyle style = consume_style(in);
   const uint8_t outline = in.ConsumeIntegralInRange<uint8_t>(0, 15);
   const unsigned threads = in.ConsumeIntegralInRange(0, 3);
   std::vector<std::vector<int16_t>> rows(in.ConsumeIntegralInRange<size_t>(1, 40));
