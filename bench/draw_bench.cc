@@ -1,6 +1,7 @@
 // The renderer's cores: the row layout, fillpoly's rasteriser, the column
 // runs of the rows, and the whole draw of a grid, row by row as the viewer
-// draws it, on a 640 x 480 screen.
+// draws it, held and drawn front to back as fillpoly does, on a 640 x 480
+// screen and on the largest.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "graphics/profile_fill.h"
 #include "graphics/raster.h"
 #include "graphics/screen.h"
+#include "graphics/stacked_rows.h"
 #include "grid_text.h"
 #include "row_layout.h"
 
@@ -42,42 +44,69 @@ const std::vector<float>& store_of(int n) {
   return other;
 }
 
-// draw_surface's loop: each row's polygon laid out and filled.
+// draw_surface's loop: each row's polygon laid out and filled, through
+// fillpoly's stack of held rows, or in painter's order one by one.
 void draw(Picture& p, const std::vector<float>& store, int n, float answer,
-          std::vector<int16_t>& points) {
+          std::vector<int16_t>& points, bool painter = false) {
   const auto maxx = static_cast<int16_t>(p.screen.width - 1);
   const auto maxy = static_cast<int16_t>(p.screen.height - 1);
   const auto dim = static_cast<int16_t>(n);
   SurfaceLayout layout = lay_out_surface(maxx, maxy, dim, dim, 1.0f / answer);
   points.resize(2 * (static_cast<size_t>(n) + 2));
+  const size_t count = static_cast<size_t>(n) + 2;
+  static StackedRows held;
   for (int16_t y1 = 0; y1 < dim; ++y1) {
     lay_out_row(layout, y1, store.data() + static_cast<size_t>(y1) * n, dim, points.data());
-    fill_polygon(p.screen, p.clip, static_cast<size_t>(n) + 2, points.data(), kStyle, 15);
+    if (!painter && StackedRows::holds(count, points.data())) {
+      if (!held.joins(p.clip, kStyle, 15, count)) held.draw(p.screen);
+      if (held.push(p.clip, kStyle, 15, count, points.data())) continue;
+    }
+    held.draw(p.screen);
+    fill_polygon(p.screen, p.clip, count, points.data(), kStyle, 15);
   }
+  held.draw(p.screen);
 }
 
-// The whole picture of an n x n grid at the answer range(1) / 10.
-void BM_DrawSurface(benchmark::State& state) {
+// The whole picture of an n x n grid at the answer range(1) / 10, on a
+// screen range(2) x range(3) (640 x 480 where not given), after clearing
+// it as the viewer does.
+void draw_surface_bench(benchmark::State& state, bool painter) {
   const int n = static_cast<int>(state.range(0));
   const float answer = static_cast<float>(state.range(1)) / 10.0f;
   const std::vector<float>& store = store_of(n);
-  Picture p(640, 480);
+  const bool sized = state.range(2) > 0;
+  Picture p(sized ? static_cast<int>(state.range(2)) : 640,
+            sized ? static_cast<int>(state.range(3)) : 480);
   std::vector<int16_t> points;
   for (auto _ : state) {
     std::fill(p.screen.pixels.begin(), p.screen.pixels.end(), 0);
-    draw(p, store, n, answer, points);
+    draw(p, store, n, answer, points, painter);
     benchmark::DoNotOptimize(p.screen.pixels.data());
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n * n);
 }
+void BM_DrawSurface(benchmark::State& state) { draw_surface_bench(state, false); }
 BENCHMARK(BM_DrawSurface)
-    ->ArgNames({"n", "answer_x10"})
-    ->Args({100, 10})
-    ->Args({100, 20})
-    ->Args({300, 10})
-    ->Args({1000, 10})
-    ->Args({3000, 10})
-    ->Unit(benchmark::kMicrosecond);
+    ->ArgNames({"n", "answer_x10", "width", "height"})
+    ->Args({100, 10, 0, 0})
+    ->Args({100, 20, 0, 0})
+    ->Args({300, 10, 0, 0})
+    ->Args({1000, 10, 0, 0})
+    ->Args({3000, 10, 0, 0})
+    ->Args({1000, 10, 2668, 2001})
+    ->Args({3000, 10, 8192, 6144})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// The same in painter's order, each row filled whole as it comes: what the
+// held rows save.
+void BM_DrawSurfacePainter(benchmark::State& state) { draw_surface_bench(state, true); }
+BENCHMARK(BM_DrawSurfacePainter)
+    ->ArgNames({"n", "answer_x10", "width", "height"})
+    ->Args({100, 10, 0, 0})
+    ->Args({1000, 10, 2668, 2001})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // The row layout alone, for every row of an n x n grid at s = 1.
 void BM_LayOutRows(benchmark::State& state) {
@@ -146,11 +175,12 @@ void BM_FillPolygon(benchmark::State& state) {
 }
 BENCHMARK(BM_FillPolygon)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-// The png device's encoding of the n x n grid's picture at s = 1, written
-// to /dev/null so that only the encoding is timed.
+// The png device's encoding of the n x n grid's picture at s = 1 on a
+// screen range(1) x range(2), written to /dev/null so that only the
+// encoding is timed.
 void BM_WritePng(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  Picture p(640, 480);
+  Picture p(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
   std::vector<int16_t> points;
   draw(p, store_of(n), n, 1.0f, points);
   const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -163,6 +193,11 @@ void BM_WritePng(benchmark::State& state) {
   }
   close(fd);
 }
-BENCHMARK(BM_WritePng)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WritePng)
+    ->ArgNames({"n", "width", "height"})
+    ->Args({100, 640, 480})
+    ->Args({1000, 640, 480})
+    ->Args({3000, 8192, 6144})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -7,7 +7,9 @@
 // every vertex in the viewport is outlined; the viewport's pixels are those
 // of the same drawing on a larger screen, cropped; a line is the same either
 // way round; and on small screens every pixel is what the drawing rules,
-// stated pixel by pixel, make it.
+// stated pixel by pixel, make it. A stack of row profiles and rows of no
+// width, held and drawn front to back, leaves every pixel as drawing them
+// one by one in painter's order does, on one thread and on several.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "check.h"
 #include "raster.h"
 #include "screen.h"
+#include "stacked_rows.h"
 
 namespace {
 
@@ -154,12 +157,18 @@ void check_same_region(const Screen& drawn, const Viewport& v, const Screen& big
 // How far the larger screen reaches past the viewport on its right and bottom.
 constexpr int kMargin = 13;
 
-void check_polygon(FuzzedDataProvider& in, const Size& size, const Viewport& v) {
+// Any pattern and colours.
+FillStyle consume_style(FuzzedDataProvider& in) {
   FillStyle style{};
   for (uint8_t& row : style.pattern)
     row = in.ConsumeIntegral<uint8_t>();
   style.fill_colour = in.ConsumeIntegralInRange<uint8_t>(0, 15);
   style.back_colour = in.ConsumeIntegralInRange<uint8_t>(0, 15);
+  return style;
+}
+
+void check_polygon(FuzzedDataProvider& in, const Size& size, const Viewport& v) {
+  const FillStyle style = consume_style(in);
   const uint8_t outline = in.ConsumeIntegralInRange<uint8_t>(0, 15);
   // Coordinates anywhere in 16 bits, near the screen, or each point either.
   const int spread = in.ConsumeIntegralInRange(0, 2);
@@ -306,11 +315,69 @@ void check_line(FuzzedDataProvider& in, const Size& size, const Viewport& v) {
   }
 }
 
+// A row of the viewer's kind: a profile closed down to its baseline, its
+// columns evenly spaced or not, or a row of no width.
+std::vector<int16_t> stacked_row(FuzzedDataProvider& in, const Size& size) {
+  const bool near = in.ConsumeBool();
+  const auto coordinate = [&](int extent) {
+    return near ? static_cast<int16_t>(in.ConsumeIntegralInRange(-9, extent + 8))
+                : in.ConsumeIntegral<int16_t>();
+  };
+  const int16_t base = coordinate(size.height);
+  int x = coordinate(size.width);
+  std::vector<int16_t> p = {static_cast<int16_t>(x), base};
+  const size_t columns = in.ConsumeIntegralInRange<size_t>(0, 200);
+  if (in.ConsumeBool()) {
+    for (size_t c = 0; c < columns % 6; ++c) {
+      p.push_back(static_cast<int16_t>(x));
+      p.push_back(coordinate(size.height));
+    }
+    return p;
+  }
+  const int even = in.ConsumeBool() ? in.ConsumeIntegralInRange(1, near ? 9 : 20000) : 0;
+  for (size_t c = 0; c < columns + 1 && x <= INT16_MAX; ++c) {
+    p.push_back(static_cast<int16_t>(x));
+    p.push_back(coordinate(size.height));
+    x += even ? even : in.ConsumeIntegralInRange(1, near ? 9 : 20000);
+  }
+  p.push_back(p[p.size() - 2]);
+  p.push_back(base);
+  return p;
+}
+
+void check_stack(FuzzedDataProvider& in, const Size& size, const Viewport& v) {
+  const FillStyle style = consume_style(in);
+  const uint8_t outline = in.ConsumeIntegralInRange<uint8_t>(0, 15);
+  const unsigned threads = in.ConsumeIntegralInRange(0, 3);
+  std::vector<std::vector<int16_t>> rows(in.ConsumeIntegralInRange<size_t>(1, 40));
+  for (std::vector<int16_t>& p : rows)
+    p = stacked_row(in, size);
+
+  // What the screen held before: untouched, or colours of any kind.
+  Screen painted = blank(size.width, size.height);
+  for (uint8_t& c : painted.pixels)
+    if (in.remaining_bytes() > 0 && in.ConsumeBool())
+      c = in.ConsumeIntegralInRange<uint8_t>(0, 15);
+  Screen stacked = painted;
+
+  StackedRows held;
+  for (const std::vector<int16_t>& p : rows) {
+    const size_t n = p.size() / 2;
+    FUZZ_CHECK(StackedRows::holds(n, p.data()));
+    FUZZ_CHECK(held.joins(v, style, outline, n));
+    FUZZ_CHECK(held.push(v, style, outline, n, p.data()));
+    fill_polygon(painted, v, n, p.data(), style, outline);
+  }
+  held.draw(stacked, threads);
+  FUZZ_CHECK(held.empty());
+  FUZZ_CHECK(stacked.pixels == painted.pixels);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  const bool polygon = in.ConsumeBool();
+  const int kind = in.ConsumeIntegralInRange(0, 2);
   const Size screen = kSizes[in.ConsumeIntegralInRange<size_t>(0, std::size(kSizes) - 1)];
   // Any viewport inside the screen, an empty one included.
   Viewport v;
@@ -318,9 +385,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   v.right = in.ConsumeIntegralInRange(v.left - 1, screen.width - 1);
   v.top = in.ConsumeIntegralInRange(0, screen.height - 1);
   v.bottom = in.ConsumeIntegralInRange(v.top - 1, screen.height - 1);
-  if (polygon)
+  if (kind == 0)
     check_polygon(in, screen, v);
-  else
+  else if (kind == 1)
     check_line(in, screen, v);
+  else
+    check_stack(in, screen, v);
   return 0;
 }

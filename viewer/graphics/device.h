@@ -25,7 +25,9 @@ using Reason = std::string;
 class Device {
  public:
   virtual ~Device() = default;
-  // After clearviewport and every fillpoly: a live device updates its view.
+  // After clearviewport and fillpoly change the screen (the rows fillpoly
+  // holds back change it when they are drawn, together): a live device
+  // updates its view.
   // A reason means that the picture can no longer be completed, and the
   // operation ends the run with it.
   virtual std::optional<Reason> changed(const Screen&) { return std::nullopt; }

@@ -19,6 +19,7 @@
 #include "raster.h"
 #include "screen.h"
 #include "signals.h"
+#include "stacked_rows.h"
 #include "tty_keys.h"
 
 namespace {
@@ -38,6 +39,10 @@ struct Graphics {
   std::string device_name;  // of the last initgraph, for the texts of -3 and -4
   std::string title = "zelto";  // for a device that shows the screen in a window
   GridShape grid;  // of the picture to come, for the choice of mode
+  // Row polygons that fillpoly has taken but not yet drawn: they are drawn
+  // together, nearest first, before anything looks at the screen or draws
+  // anything else on it.
+  StackedRows held;
 };
 
 Graphics g;
@@ -48,6 +53,15 @@ bool open_or_record() {
     return true;
   g.code = kGrNotInstalled;
   return false;
+}
+
+// Draws the rows held, and lets the device see them.
+void draw_held() {
+  if (g.held.empty())
+    return;
+  g.held.draw(*g.screen);
+  if (std::optional<Reason> why = g.device->changed(*g.screen))
+    end_run(*why);
 }
 
 void fail(int16_t* graphdriver, int16_t code) {
@@ -63,7 +77,11 @@ void say(std::string_view reason) {
 
 }  // namespace
 
-const Screen* graph_screen() { return g.screen.get(); }
+const Screen* graph_screen() {
+  if (g.screen)
+    draw_held();
+  return g.screen.get();
+}
 
 void graph_set_title(const char* title) { g.title = title ? title : ""; }
 
@@ -166,6 +184,7 @@ const char* grapherrormsg(int16_t errorcode) {
 void clearviewport() {
   if (!open_or_record())
     return;
+  draw_held();
   Screen& screen = *g.screen;
   const Viewport& v = g.viewport;
   for (int y = v.top; y <= v.bottom; ++y) {
@@ -185,6 +204,7 @@ int16_t getmaxcolor() { return open_or_record() ? kMaxColour : 0; }
 void setfillpattern(const char* upattern, int16_t color) {
   if (!open_or_record())
     return;
+  draw_held();
   if (!upattern || color < 0 || color > kMaxColour) {
     g.code = kGrError;
     return;
@@ -197,8 +217,19 @@ void fillpoly(size_t numpoints, const int16_t* polypoints) {
   if (!open_or_record() || !polypoints)
     return;
   g.fill.back_colour = g.back_colour;
-  fill_polygon(*g.screen, g.viewport, numpoints, polypoints, g.fill, g.colour);
+  // A vector device draws each polygon as it comes, in order.
   g.device->filled(g.viewport, numpoints, polypoints, g.fill, g.colour);
+  // The viewer's rows are held, to be drawn together front to back: a run
+  // of them costs their columns rather than their areas. Anything else is
+  // drawn at once, after the rows before it.
+  if (StackedRows::holds(numpoints, polypoints)) {
+    if (!g.held.joins(g.viewport, g.fill, g.colour, numpoints))
+      draw_held();
+    if (g.held.push(g.viewport, g.fill, g.colour, numpoints, polypoints))
+      return;
+  }
+  draw_held();
+  fill_polygon(*g.screen, g.viewport, numpoints, polypoints, g.fill, g.colour);
   if (std::optional<Reason> why = g.device->changed(*g.screen))
     end_run(*why);
 }
@@ -206,6 +237,7 @@ void fillpoly(size_t numpoints, const int16_t* polypoints) {
 void closegraph() {
   if (!g.screen)
     return;
+  draw_held();
   // Still guarded while the device delivers, so that a signal meanwhile
   // aborts it rather than leave a partial picture.
   std::optional<Reason> undelivered = g.device->close(*g.screen);
@@ -219,14 +251,17 @@ void closegraph() {
 }
 
 int graph_getkey() {
-  if (g.screen)
+  if (g.screen) {
+    draw_held();
     return g.device->wait_key(*g.screen);
+  }
   return read_terminal_key();
 }
 
 void graph_abort() {
   if (!g.screen)
     return;
+  g.held.drop();
   g.device->abort();
   unguard_device();
   g.device.reset();

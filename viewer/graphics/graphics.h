@@ -25,7 +25,10 @@ int16_t getmaxy();
 int16_t getmaxcolor();
 void setfillpattern(const char* upattern, int16_t color);
 // The count is wider than the old 16-bit one so that rows of up to 32767
-// columns (plus the two baseline ends) fit.
+// columns (plus the two baseline ends) fit. Row polygons may reach the
+// screen later, drawn together, but always before anything else is drawn,
+// a key is awaited or the screen is looked at or closed, with the same
+// pixels as when drawn one by one.
 void fillpoly(size_t numpoints, const int16_t* polypoints);
 void closegraph();
 

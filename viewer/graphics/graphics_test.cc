@@ -14,6 +14,7 @@
 
 #include "device.h"
 #include "png_read.h"
+#include "raster.h"
 #include "screen.h"
 #include "subprocess.h"
 #include "write_fixture.h"
@@ -225,6 +226,52 @@ TEST_F(Graphics, FillpolyPaintsThePatternAndTheOutline) {
         want = 2;
       ASSERT_EQ(back.at(x, y), want) << x << "," << y;
     }
+}
+
+// Rows that fillpoly holds to draw together reach the screen before it is
+// looked at, written, or drawn over by another shape, with the pixels of
+// each drawn in turn: a run of rows longer than one stack, a triangle and a
+// change of pattern among them.
+TEST_F(Graphics, HeldRowsAreThePaintersPicture) {
+  open();
+  Screen want{640, 480, std::vector<uint8_t>(640 * 480, 0)};
+  const Viewport whole{0, 0, 639, 479};
+  FillStyle style{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 15, 0};
+  const auto draw = [&](const std::vector<int16_t>& p) {
+    fillpoly(p.size() / 2, p.data());
+    fill_polygon(want, whole, p.size() / 2, p.data(), style, 15);
+  };
+  const auto pattern = [&](const uint8_t (&bits)[8], int16_t colour) {
+    setfillpattern(reinterpret_cast<const char*>(bits), colour);
+    std::copy(std::begin(bits), std::end(bits), style.pattern);
+    style.fill_colour = static_cast<uint8_t>(colour);
+  };
+  // Rows of 16002 points, most of them far right of the screen, so that a
+  // stack holds only some of them.
+  const auto rows = [&](int first, int count) {
+    for (int r = first; r < first + count; ++r) {
+      const auto base = static_cast<int16_t>(100 + r);
+      std::vector<int16_t> p = {static_cast<int16_t>(r - 10), base};
+      for (int c = 0; c < 16000; ++c) {
+        p.push_back(static_cast<int16_t>(r - 10 + 2 * c));
+        p.push_back(static_cast<int16_t>(base - 40 - (c * (r + 7)) % 97));
+      }
+      p.push_back(p[p.size() - 2]);
+      p.push_back(base);
+      draw(p);
+    }
+  };
+  const uint8_t stripes[8] = {0xAA, 0x55, 0xAA, 0x55, 0xF0, 0x0F, 0, 0xFF};
+  const uint8_t empty[8] = {};
+  pattern(stripes, 9);
+  rows(0, 150);
+  draw({200, 50, 400, 120, 250, 300});
+  rows(150, 200);
+  const Screen* screen = graph_screen();
+  ASSERT_TRUE(screen->pixels == want.pixels);
+  pattern(empty, 15);
+  rows(350, 100);
+  ASSERT_TRUE(close_and_read().pixels == want.pixels);
 }
 
 TEST_F(Graphics, RefusedFillColourLeavesThePatternAsItWas) {

@@ -1,0 +1,392 @@
+// Drawing held rows front to back, in bands of columns.
+//
+// Within a column the pixels of one row are: the run of its outline (the
+// profile's edges there, which share their vertex pixels so that they join
+// into one run, and at either end the vertical down to the baseline), the
+// baseline's pixel, and the interior run (column_runs.h). Walking the rows
+// from the last held to the first, each column paints what of those no
+// nearer row has taken, the outline before the interior, as the outline is
+// drawn over the fill.
+//
+// A band needs only the part of a profile over its columns: from the edge
+// that reaches its first column to the point at or past its last. That part,
+// closed down to the baseline, is a row profile of its own with the same
+// interior runs in those columns, since a column's run depends only on the
+// edge above it and the baseline.
+#include "stacked_rows.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstring>
+#include <new>
+#include <sched.h>
+#include <system_error>
+#include <thread>
+
+#include "column_cover.h"
+#include "column_runs.h"
+#include "line_columns.h"
+#include "profile_fill.h"
+#include "raster.h"
+
+namespace {
+
+// Columns per band, one cache line of each screen row for a screen whose
+// width is a multiple of it.
+constexpr int32_t kBand = 64;
+
+// Columns of rows a thread should have at least to be worth starting.
+constexpr int64_t kWorkPerThread = int64_t{1} << 16;
+
+// A column of a row costs front to back about what filling this many of
+// its pixels costs in painter's order, 16 columns at a time, and a point
+// of a polygon about this many pixels more: a stack that would cost less
+// filled whole, row after row, on one thread, than front to back on the
+// threads it would have, is filled whole.
+constexpr int64_t kPixelsPerColumn = 512;
+constexpr int64_t kPixelsPerPoint = 8;
+
+unsigned usable_cores() {
+  unsigned cores = std::thread::hardware_concurrency();
+  cpu_set_t allowed;
+  // A process held to fewer cores (taskset, a container) uses only those.
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+    cores = cores == 0 ? static_cast<unsigned>(CPU_COUNT(&allowed))
+                       : std::min(cores, static_cast<unsigned>(CPU_COUNT(&allowed)));
+  return std::max(1u, cores);
+}
+
+bool same_style(const FillStyle& a, const FillStyle& b) {
+  return std::memcmp(a.pattern, b.pattern, sizeof a.pattern) == 0 &&
+         a.fill_colour == b.fill_colour && a.back_colour == b.back_colour;
+}
+
+// Whether the profile points 1 to n - 2 are evenly spaced across.
+bool evenly_spaced(size_t n, const int16_t* points) {
+  const int32_t step = points[4] - points[2];
+  for (size_t i = 2; i + 1 < n; ++i)
+    if (points[2 * i] - points[2 * i - 2] != step) return false;
+  return true;
+}
+
+// A thread's working space for one band: the columns' covers, the outline's
+// run in each, the interior runs, and the part of a profile over the band.
+struct BandScratch {
+  ColumnCover covers[kBand];
+  int64_t outline_lo[kBand];
+  int64_t outline_hi[kBand];
+  int16_t top[kBand];
+  int16_t bottom[kBand];
+  int16_t part[2 * (kBand + 4)];
+};
+
+}  // namespace
+
+bool StackedRows::holds(size_t n, const int16_t* points) {
+  if (n == 0) return false;
+  bool vertical = true;
+  for (size_t i = 1; i < n && vertical; ++i) vertical = points[2 * i] == points[0];
+  return vertical || is_row_profile(n, points);
+}
+
+bool StackedRows::joins(const Viewport& viewport, const FillStyle& style, uint8_t outline_colour,
+                        size_t n) const {
+  if (rows_.empty()) return true;
+  const size_t bytes = held_bytes() + 2 * n * sizeof(int16_t) + sizeof(Row);
+  return bytes <= kRoom && viewport.left == viewport_.left && viewport.top == viewport_.top &&
+         viewport.right == viewport_.right && viewport.bottom == viewport_.bottom &&
+         same_style(style, style_) && outline_colour == outline_;
+}
+
+bool StackedRows::push(const Viewport& viewport, const FillStyle& style, uint8_t outline_colour,
+                       size_t n, const int16_t* points) {
+  // The x of a row profile run from its first point to its last, so only a
+  // row of no width has them all equal.
+  const bool vertical = points[0] == points[2 * n - 2];
+  Row row{data_.size(), static_cast<uint32_t>(n), vertical ? Shape::kVertical : Shape::kPoints,
+          points[1], std::min(points[0], points[2 * n - 2]), std::max(points[0], points[2 * n - 2]),
+          0, points[1], points[1]};
+  for (size_t i = 1; i < n; ++i) {
+    row.y_lo = std::min<int32_t>(row.y_lo, points[2 * i + 1]);
+    row.y_hi = std::max<int32_t>(row.y_hi, points[2 * i + 1]);
+  }
+  if (!vertical && evenly_spaced(n, points)) {
+    row.shape = Shape::kEven;
+    row.step = points[4] - points[2];
+  }
+  const size_t had = data_.size();
+  try {
+    if (unpacked_.size() < 2 * n) unpacked_.resize(2 * n);
+    if (row.shape == Shape::kEven) {
+      data_.resize(had + n - 2);
+      int16_t* const ys = data_.data() + had;
+      for (size_t i = 1; i + 1 < n; ++i) ys[i - 1] = points[2 * i + 1];
+    } else if (row.shape == Shape::kPoints) {
+      data_.insert(data_.end(), points, points + 2 * n);
+    }
+    rows_.push_back(row);
+  } catch (const std::bad_alloc&) {
+    data_.resize(had);
+    return false;
+  }
+  if (rows_.size() == 1) {
+    viewport_ = viewport;
+    style_ = style;
+    outline_ = outline_colour;
+  }
+  return true;
+}
+
+void StackedRows::unpack(const Row& row, int16_t* out) const {
+  const size_t n = row.n;
+  const int16_t* const data = data_.data() + row.start;
+  switch (row.shape) {
+    case Shape::kPoints:
+      std::copy(data, data + 2 * n, out);
+      return;
+    case Shape::kVertical:
+      // The same pixels as the points it came from: its whole run, closed.
+      for (size_t i = 0; i < n; ++i) {
+        out[2 * i] = static_cast<int16_t>(row.x_lo);
+        out[2 * i + 1] = static_cast<int16_t>(i % 2 ? row.y_hi : row.y_lo);
+      }
+      return;
+    case Shape::kEven:
+      for (size_t i = 1; i + 1 < n; ++i) {
+        out[2 * i] = static_cast<int16_t>(row.x_lo + static_cast<int32_t>(i - 1) * row.step);
+        out[2 * i + 1] = data[i - 1];
+      }
+      out[0] = out[2];
+      out[1] = row.base;
+      out[2 * n - 2] = out[2 * n - 4];
+      out[2 * n - 1] = row.base;
+      return;
+  }
+}
+
+void StackedRows::drop() {
+  data_.clear();
+  rows_.clear();
+}
+
+namespace {
+
+// The first edge Pi Pi+1 (1 <= i <= n - 3) of a row profile's points that
+// reaches column x: x(Pi+1) >= x, given x <= x(Pn-2).
+size_t first_edge_reaching(size_t n, const int16_t* points, int32_t x) {
+  size_t lo = 1, hi = n - 2;  // the answer is in [lo, hi)
+  while (hi - lo > 1) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (points[2 * mid] >= x)
+      hi = mid;
+    else
+      lo = mid;
+  }
+  return lo;
+}
+
+}  // namespace
+
+void StackedRows::draw(Screen& screen, unsigned threads) {
+  const Viewport clip = viewport_;
+  if (rows_.empty() || clip.right < clip.left || clip.bottom < clip.top) return drop();
+
+  // The viewport's columns that any row reaches, and how many columns of
+  // rows there are to draw.
+  int64_t lo = INT64_MAX, hi = INT64_MIN, work = 0, painted = 0;
+  for (const Row& row : rows_) {
+    const int64_t a = std::max<int64_t>(clip.left + int64_t{row.x_lo}, clip.left);
+    const int64_t b = std::min<int64_t>(clip.left + int64_t{row.x_hi}, clip.right);
+    if (a > b) continue;
+    lo = std::min(lo, a);
+    hi = std::max(hi, b);
+    work += b - a + 1;
+    const int64_t rows = std::min<int64_t>(clip.top + int64_t{row.y_hi}, clip.bottom) -
+                         std::max<int64_t>(clip.top + int64_t{row.y_lo}, clip.top) + 1;
+    painted += kPixelsPerPoint * row.n;
+    if (row.shape != Shape::kVertical) painted += (b - a + 1) * std::max<int64_t>(rows, 0);
+  }
+  if (lo > hi) return drop();
+  const int64_t first_band = lo / kBand, bands = hi / kBand - first_band + 1;
+  const bool chosen = threads != 0;
+  // Too little work for a second thread needs no asking how many cores.
+  if (!chosen)
+    threads = work < 2 * kWorkPerThread
+                  ? 1
+                  : static_cast<unsigned>(std::min<int64_t>(usable_cores(), work / kWorkPerThread));
+  threads = static_cast<unsigned>(std::min<int64_t>(threads, bands));
+  if (!chosen && painted * threads < kPixelsPerColumn * work) {
+    // Low rows: filled whole, one after another.
+    for (const Row& row : rows_) {
+      unpack(row, unpacked_.data());
+      fill_polygon(screen, clip, row.n, unpacked_.data(), style_, outline_);
+    }
+    return drop();
+  }
+
+  uint8_t pattern[8][8];  // by column, then scanline, modulo 8
+  for (int x = 0; x < 8; ++x)
+    for (int y = 0; y < 8; ++y)
+      pattern[x][y] = (style_.pattern[y] & (0x80 >> x)) ? style_.fill_colour : style_.back_colour;
+
+  const auto draw_band = [&](int64_t band, BandScratch& s) {
+    const int64_t b0 = std::max(lo, (first_band + band) * kBand);
+    const int64_t b1 = std::min(hi + 1, (first_band + band + 1) * kBand);
+    for (int64_t i = 0; i < b1 - b0; ++i) s.covers[i].clear();
+    const int64_t left = clip.left, top = clip.top, bottom = clip.bottom;
+    const int32_t columns = clip.right - clip.left + 1, rows = clip.bottom - clip.top + 1;
+    uint8_t* const pixels = screen.pixels.data();
+    const int64_t width = screen.width;
+    const uint8_t outline = outline_;
+
+    // Paints a column's stretch in the outline colour or in the pattern.
+    const auto outline_paint = [=](int64_t x) {
+      return [=](int32_t a, int32_t b) {
+        for (int64_t at = a * width + x, end = b * width + x; at < end; at += width)
+          pixels[at] = outline;
+      };
+    };
+    const auto pattern_paint = [&](int64_t x) {
+      const uint8_t* const colours = pattern[x & 7];
+      return [=](int32_t a, int32_t b) {
+        for (int32_t y = a; y < b; ++y) pixels[y * width + x] = colours[y & 7];
+      };
+    };
+    // Scanlines a to b, relative to the viewport's top, cut to it.
+    const auto take_outline = [&](ColumnCover& cover, int64_t x, int64_t a, int64_t b) {
+      a = std::max(a + top, top);
+      b = std::min(b + top, bottom);
+      if (a <= b)
+        cover.take(static_cast<int32_t>(a), static_cast<int32_t>(b + 1), outline_paint(x));
+    };
+
+    for (size_t r = rows_.size(); r-- > 0;) {
+      const Row& row = rows_[r];
+      // The row's columns in this band, relative to the viewport's left.
+      const int32_t c0 = static_cast<int32_t>(std::max<int64_t>(row.x_lo, b0 - left));
+      const int32_t c1 = static_cast<int32_t>(std::min<int64_t>(int64_t{row.x_hi} + 1, b1 - left));
+      if (c0 >= c1) continue;
+      if (row.shape == Shape::kVertical) {
+        take_outline(s.covers[left + c0 - b0], left + c0, row.y_lo, row.y_hi);
+        continue;
+      }
+
+      // The profile's points a to b over the band, 1 <= a < b <= n - 2:
+      // from the edge that reaches c0 to the first point at or past c1.
+      const size_t n = row.n;
+      const int16_t* const data = data_.data() + row.start;
+      size_t a, b;
+      int16_t* const part = s.part;
+      if (row.shape == Shape::kEven) {
+        const int32_t step = row.step;
+        // x(Pi) = x_lo + (i - 1) step: edge a is the first with
+        // x(Pa+1) >= c0, and b the first point with x(Pb) >= c1.
+        a = std::clamp<size_t>(static_cast<size_t>((c0 - row.x_lo + step - 1) / step), 1, n - 3);
+        b = std::min<size_t>(1 + static_cast<size_t>((c1 - row.x_lo + step - 1) / step), n - 2);
+        b = std::max(b, a + 1);
+        for (size_t i = a; i <= b; ++i) {
+          part[2 * (i - a + 1)] = static_cast<int16_t>(row.x_lo + static_cast<int32_t>(i - 1) * step);
+          part[2 * (i - a + 1) + 1] = data[i - 1];
+        }
+      } else {
+        a = first_edge_reaching(n, data, c0);
+        for (b = a + 1; b < n - 2 && data[2 * b] < c1; ++b) {}
+        std::copy(data + 2 * a, data + 2 * b + 2, part + 2);
+      }
+      const size_t m = b - a + 3;  // the part's points, closed to the baseline
+      part[0] = part[2];
+      part[1] = row.base;
+      part[2 * m - 2] = part[2 * m - 4];
+      part[2 * m - 1] = row.base;
+
+      // The outline's run in each column: the part's edges, then the
+      // verticals at the profile's own ends, each meeting it at a vertex.
+      const int32_t base = row.base;
+      std::fill(s.outline_lo, s.outline_lo + (c1 - c0), INT64_MAX);
+      std::fill(s.outline_hi, s.outline_hi + (c1 - c0), INT64_MIN);
+      const auto join = [&](int32_t x, int64_t y0, int64_t y1) {
+        s.outline_lo[x - c0] = std::min(s.outline_lo[x - c0], y0);
+        s.outline_hi[x - c0] = std::max(s.outline_hi[x - c0], y1);
+      };
+      for (size_t i = 1; i + 2 < m; ++i) {
+        const int16_t* const e = part + 2 * i;
+        const LineColumns edge(e[0], e[1], e[2], e[3]);
+        const int32_t to = std::min<int32_t>(e[2], c1 - 1);
+        for (int32_t x = std::max<int32_t>(e[0], c0); x <= to; ++x) {
+          const ScanRun run = edge.at(x);
+          join(x, run.lo, run.hi);
+        }
+      }
+      if (a == 1 && part[2] >= c0)
+        join(part[2], std::min<int32_t>(base, part[3]), std::max<int32_t>(base, part[3]));
+      if (b == n - 2 && part[2 * m - 4] < c1)
+        join(part[2 * m - 4], std::min<int32_t>(base, part[2 * m - 3]),
+             std::max<int32_t>(base, part[2 * m - 3]));
+
+      // The interior's runs, where the row has any.
+      ColumnSpan span = profile_columns(m, part, columns);
+      span.from = std::max(span.from, c0);
+      span.to = std::min(span.to, c1);
+      if (span.from < span.to)
+        profile_column_runs(m, part, span, rows, s.top + (span.from - c0),
+                            s.bottom + (span.from - c0));
+
+      const int64_t base_y = top + base;
+      const bool base_in = base_y >= top && base_y <= bottom;
+      for (int32_t x = c0; x < c1; ++x) {
+        const int64_t sx = left + x;
+        ColumnCover& cover = s.covers[sx - b0];
+        const bool inside = x >= span.from && x < span.to;
+        // All of it hidden behind one run of nearer rows, the common case
+        // deep in a surface: nothing to paint or take.
+        const int64_t lo_y = std::max(top, std::min({top + s.outline_lo[x - c0], base_y,
+                                                     inside ? top + s.top[x - c0] : INT64_MAX}));
+        const int64_t hi_y = std::min(bottom + 1, std::max({top + s.outline_hi[x - c0] + 1,
+                                                            base_y + 1,
+                                                            inside ? top + s.bottom[x - c0] : 0}));
+        if (lo_y >= hi_y || cover.hides(static_cast<int32_t>(lo_y), static_cast<int32_t>(hi_y)))
+          continue;
+        take_outline(cover, sx, s.outline_lo[x - c0], s.outline_hi[x - c0]);
+        if (base_in)
+          cover.take(static_cast<int32_t>(base_y), static_cast<int32_t>(base_y + 1),
+                     outline_paint(sx));
+        if (inside)
+          cover.take(static_cast<int32_t>(top + s.top[x - c0]),
+                     static_cast<int32_t>(top + s.bottom[x - c0]), pattern_paint(sx));
+      }
+    }
+  };
+
+  std::atomic<int64_t> next{0};
+  std::atomic<bool> short_of_memory{false};
+  const auto worker = [&] {
+    thread_local BandScratch scratch;
+    try {
+      for (int64_t band; (band = next.fetch_add(1, std::memory_order_relaxed)) < bands;)
+        draw_band(band, scratch);
+    } catch (const std::bad_alloc&) {
+      short_of_memory = true;
+      next = bands;  // the others stop at their next band
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (unsigned t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(worker);
+    } catch (const std::system_error&) {
+      break;  // no room for another thread: those started share the bands
+    } catch (const std::bad_alloc&) {
+      break;
+    }
+  }
+  worker();
+  for (std::thread& t : helpers) t.join();
+  if (short_of_memory) {
+    for (const Row& row : rows_) {
+      unpack(row, unpacked_.data());
+      fill_polygon(screen, clip, row.n, unpacked_.data(), style_, outline_);
+    }
+  }
+  drop();
+}

@@ -1,0 +1,223 @@
+#include "stacked_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "profile_fill.h"
+#include "raster.h"
+
+namespace {
+
+constexpr uint8_t kUntouched = 0xEE;  // no colour, so every pixel drawn shows
+
+using Polygon = std::vector<int16_t>;
+
+Screen make_screen(int width, int height) {
+  return {width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height, kUntouched)};
+}
+
+// Where two screens differ first, or "" where they do not.
+std::string first_difference(const Screen& got, const Screen& want) {
+  for (int y = 0; y < want.height; ++y)
+    for (int x = 0; x < want.width; ++x)
+      if (got.at(x, y) != want.at(x, y))
+        return "at (" + std::to_string(x) + ", " + std::to_string(y) + "): " +
+               std::to_string(got.at(x, y)) + " for " + std::to_string(want.at(x, y));
+  return "";
+}
+
+// The rows drawn one after another in painter's order, and held and drawn
+// front to back on `threads` threads (0: as the draw chooses), from the
+// same screen. Their pictures must be the same pixel for pixel.
+void expect_as_painted(const std::vector<Polygon>& rows, Screen start, const Viewport& clip,
+                       const FillStyle& style, uint8_t outline, unsigned threads) {
+  Screen want = start;
+  for (const Polygon& p : rows)
+    fill_polygon(want, clip, p.size() / 2, p.data(), style, outline);
+  StackedRows held;
+  for (const Polygon& p : rows) {
+    ASSERT_TRUE(StackedRows::holds(p.size() / 2, p.data()));
+    ASSERT_TRUE(held.joins(clip, style, outline, p.size() / 2));
+    ASSERT_TRUE(held.push(clip, style, outline, p.size() / 2, p.data()));
+  }
+  held.draw(start, threads);
+  EXPECT_TRUE(held.empty());
+  ASSERT_EQ(first_difference(start, want), "");
+}
+
+FillStyle random_style(std::mt19937& rng) {
+  FillStyle style{{}, static_cast<uint8_t>(rng() % 16), static_cast<uint8_t>(rng() % 16)};
+  const int kind = static_cast<int>(rng() % 3);
+  for (uint8_t& row : style.pattern)
+    row = kind == 0 ? 0 : kind == 1 ? 0xFF : static_cast<uint8_t>(rng());
+  return style;
+}
+
+TEST(StackedRows, HoldsRowsOfSimpleColumns) {
+  struct Case {
+    const char* what;
+    Polygon points;
+    bool held;
+  };
+  const Case cases[] = {
+      {"a row profile", {2, 9, 2, 5, 5, 3, 8, 6, 11, 2, 11, 9}, true},
+      {"one column", {4, 9, 4, 2, 4, 9}, true},
+      {"a row of no width", {4, 9, 4, 2, 4, 7, 4, 1, 4, 9}, true},
+      {"one point", {4, 9}, true},
+      {"two points on a vertical", {4, 9, 4, -3}, true},
+      {"no points", {}, false},
+      {"a triangle", {1, 1, 13, 1, 1, 9}, false},
+      {"columns going back", {2, 9, 2, 5, 8, 3, 5, 6, 11, 2, 11, 9}, false},
+      {"right to left", {11, 9, 11, 2, 8, 6, 5, 3, 2, 5, 2, 9}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(StackedRows::holds(c.points.size() / 2, c.points.data()), c.held) << c.what;
+}
+
+TEST(StackedRows, OnlyRowsDrawnAlikeJoin) {
+  const Polygon row = {2, 9, 2, 5, 5, 3, 8, 6, 11, 2, 11, 9};
+  const Viewport clip{0, 0, 39, 29};
+  const FillStyle style{{0, 0, 0, 0, 0, 0, 0, 0}, 15, 0};
+  StackedRows held;
+  EXPECT_TRUE(held.joins(clip, style, 15, 6)) << "anything joins none";
+  ASSERT_TRUE(held.push(clip, style, 15, 6, row.data()));
+  EXPECT_TRUE(held.joins(clip, style, 15, 6));
+  EXPECT_FALSE(held.joins({1, 0, 39, 29}, style, 15, 6)) << "another viewport";
+  EXPECT_FALSE(held.joins(clip, {{0, 0, 0, 0, 0, 0, 0, 1}, 15, 0}, 15, 6)) << "another pattern";
+  EXPECT_FALSE(held.joins(clip, {{0, 0, 0, 0, 0, 0, 0, 0}, 14, 0}, 15, 6)) << "another fill colour";
+  EXPECT_FALSE(held.joins(clip, {{0, 0, 0, 0, 0, 0, 0, 0}, 15, 1}, 15, 6)) << "another back colour";
+  EXPECT_FALSE(held.joins(clip, style, 14, 6)) << "another outline colour";
+  held.drop();
+  EXPECT_TRUE(held.empty());
+  EXPECT_TRUE(held.joins({1, 0, 39, 29}, style, 14, 6));
+}
+
+TEST(StackedRows, RoomIsBounded) {
+  // The longest rows the viewer draws: while they join, what is held stays
+  // within the room, and it runs out long before the 32767 rows of a grid.
+  Polygon row = {0, 100};
+  for (int i = 0; i < 32767; ++i) {
+    row.push_back(static_cast<int16_t>(i));
+    row.push_back(static_cast<int16_t>(i % 90));
+  }
+  row.push_back(32766);
+  row.push_back(100);
+  const size_t n = row.size() / 2;
+  const Viewport clip{0, 0, 99, 99};
+  const FillStyle style{{}, 15, 0};
+  StackedRows held;
+  size_t rows = 0;
+  while (held.joins(clip, style, 15, n) && rows < 32767) {
+    ASSERT_TRUE(held.push(clip, style, 15, n, row.data()));
+    ASSERT_LE(held.held_bytes(), StackedRows::kRoom);
+    ++rows;
+  }
+  EXPECT_GE(rows, 1u);
+  EXPECT_LT(rows, 32767u);
+}
+
+// Random stacks of row profiles and rows of no width, on screens narrower
+// and wider than a band of columns, through viewports anywhere on them,
+// with profiles above, below and across their baselines, edges level, steep
+// and far off, vertices out at the ends of the 16-bit range, and patterns.
+TEST(StackedRows, RandomRowsAsPainted) {
+  std::mt19937 rng(29);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 500; ++round) {
+    const int width = pick(0, 2) == 0 ? 64 * pick(1, 3) : pick(1, 200);
+    const int height = pick(1, 60);
+    Viewport clip{pick(0, width - 1), pick(0, height - 1), 0, 0};
+    clip.right = pick(clip.left - (round % 17 == 0), width - 1);  // now and then empty
+    clip.bottom = pick(clip.top, height - 1);
+    if (round % 4 == 0) clip = {0, 0, width - 1, height - 1};
+    const bool far = round % 8 == 7;
+    const auto y_value = [&] {
+      return static_cast<int16_t>(far && pick(0, 3) == 0 ? (pick(0, 1) ? 32767 : -32768)
+                                                         : pick(-10, height + 10));
+    };
+    std::vector<Polygon> rows;
+    const int count = pick(1, 25);
+    for (int r = 0; r < count; ++r) {
+      const int16_t base = y_value();
+      int x = far && pick(0, 2) == 0 ? -32768 + pick(0, 5) : pick(-30, width + 5);
+      Polygon p = {static_cast<int16_t>(x), base};
+      if (pick(0, 5) == 0) {
+        // No width: points up and down one vertical.
+        for (int k = pick(0, 4); k > 0; --k) {
+          p.push_back(static_cast<int16_t>(x));
+          p.push_back(y_value());
+        }
+        rows.push_back(p);
+        continue;
+      }
+      // Columns evenly spaced, as the viewer's are, or not.
+      const int columns = pick(1, 50);
+      const int even = pick(0, 1) ? (far && pick(0, 1) ? pick(1000, 9000) : pick(1, 9)) : 0;
+      for (int c = 0; c < columns && x <= 32767; ++c) {
+        p.push_back(static_cast<int16_t>(x));
+        p.push_back(pick(0, 5) == 0 && c > 0 ? p[p.size() - 2] : y_value());
+        x += even ? even : far && pick(0, 4) == 0 ? pick(1000, 30000) : pick(1, 9);
+      }
+      p.push_back(p[p.size() - 2]);
+      p.push_back(base);
+      rows.push_back(p);
+    }
+    Screen start = make_screen(width, height);
+    for (uint8_t& c : start.pixels)
+      if (pick(0, 3) == 0) c = static_cast<uint8_t>(pick(0, 15));
+    const FillStyle style = random_style(rng);
+    const uint8_t outline = static_cast<uint8_t>(pick(0, 15));
+    SCOPED_TRACE(testing::Message() << "round " << round << ", " << width << " x " << height);
+    for (unsigned threads : {1u, 3u}) {
+      expect_as_painted(rows, start, clip, style, outline, threads);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// Surfaces as the viewer lays them out: each row lower and further right,
+// profiles that rise and fall, steps across and down of every size, none
+// included, so that rows hide one another, on screens of several bands.
+TEST(StackedRows, SurfacesAsPainted) {
+  std::mt19937 rng(31);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 120; ++round) {
+    const int width = pick(60, 300), height = pick(40, 200);
+    const int step_x = pick(0, 4), step_y = pick(0, 3), shift = pick(5, height);
+    const int columns = pick(1, 80), count = pick(1, 80);
+    const double wave = pick(1, 30) / 10.0;
+    std::vector<Polygon> rows;
+    for (int r = 0; r < count; ++r) {
+      const int16_t base = static_cast<int16_t>(shift + r * step_y);
+      const int left = shift / 2 + r * step_y;
+      Polygon p = {static_cast<int16_t>(left), base};
+      for (int c = 0; c < columns; ++c) {
+        const double v = 0.55 + 0.5 * std::sin(wave * c * r / 40.0);
+        p.push_back(static_cast<int16_t>(left + c * step_x));
+        p.push_back(static_cast<int16_t>(base - static_cast<int>(v * shift)));
+      }
+      p.push_back(static_cast<int16_t>(left + (columns - 1) * step_x));
+      p.push_back(base);
+      rows.push_back(p);
+    }
+    const Viewport clip = round % 3 == 0
+                              ? Viewport{0, 0, width - 1, height - 1}
+                              : Viewport{pick(0, 20), pick(0, 20), width - 1 - pick(0, 20),
+                                         height - 1 - pick(0, 20)};
+    Screen start = make_screen(width, height);
+    const FillStyle style = round % 2 ? FillStyle{{}, 15, 0} : random_style(rng);
+    SCOPED_TRACE(testing::Message() << "round " << round << ", steps " << step_x << ", " << step_y);
+    for (unsigned threads : {0u, 1u, 4u}) {
+      expect_as_painted(rows, start, clip, style, 15, threads);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+}  // namespace
