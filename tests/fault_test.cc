@@ -129,7 +129,10 @@ TEST_F(AddressSpaceSweep, EveryFailureIsReportedCleanly) {
     ASSERT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_FALSE(exists(picture()));  // no empty or partial picture
     EXPECT_EQ(files_in(dir.path()), 1);  // nor a hidden one beside the grid
-    if (r.out == size_line(1, 32767) + "     out of memory\n") {
+    // The value store had no room, or before it the text's first buffer,
+    // or before the dialogue began the program's own first strings.
+    if (r.out == size_line(1, 32767) + "     out of memory\n" || r.out == "     out of memory\n" ||
+        r.out == "out of memory\n") {
       reader_failed = true;
       continue;
     }

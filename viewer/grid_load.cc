@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "grid_values.h"
 #include "normalise.h"
@@ -35,7 +36,15 @@ bool read_failed(const TextSource& source, const std::string& name, const Say& s
 }  // namespace
 
 bool load_grid(TextSource& source, const std::string& name, const Say& say, LoadedGrid* grid) {
-  GridHeader header = read_header(source);
+  // The text's buffers and the block reader's take memory as they go: where
+  // none is left, the run says so as it does of the value store.
+  GridHeader header;
+  try {
+    header = read_header(source);
+  } catch (const std::bad_alloc&) {
+    say("     out of memory\n");
+    return false;
+  }
   if (read_failed(source, name, say))
     return false;
   say(format("     The size of file to read is %lld X %lld\n",
@@ -58,7 +67,13 @@ bool load_grid(TextSource& source, const std::string& name, const Say& say, Load
   }
 
   say("     reading the file");
-  ValueReport report = read_values(source, grid->values, rows, columns, [&] { say("."); });
+  ValueReport report;
+  try {
+    report = read_values(source, grid->values, rows, columns, [&] { say("."); });
+  } catch (const std::bad_alloc&) {
+    say("\n     out of memory\n");
+    return false;
+  }
   say("\n\n\n");
   if (read_failed(source, name, say))
     return false;

@@ -1,6 +1,7 @@
 // zelto: shows a grid of numbers as a surface seen obliquely from the front.
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "graphics/graphics.h"
 #include "process_setup.h"
@@ -28,7 +29,7 @@ int init() {
   return 0;
 }
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   set_up_process();
   if (const char* info = program_info(argc, argv)) {
     std::fputs(info, stdout);
@@ -50,4 +51,10 @@ int main(int argc, char** argv) {
   if (graphresult() != kGrOk)
     return 1;
   return 0;
+} catch (const std::bad_alloc&) {
+  // Memory that ran out in a working buffer, wherever no nearer report
+  // said so: the display given back first, then the program's own report.
+  graph_abort();
+  std::fputs("out of memory\n", stdout);
+  return 1;
 }
