@@ -73,7 +73,7 @@ bool load_grid(TextSource& source, const std::string& name, const Say& say, Load
     return false;
   }
 
-  normalise(grid->values, count, report.min, report.max);
+  normalise_on_threads(grid->values, count, report.min, report.max, plan_for_this_machine().threads);
 
   if (!report.complete)
     say(format("     Only %zu of %zu values could be read: reading stopped at row %zu,"
