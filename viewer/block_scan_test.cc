@@ -82,15 +82,12 @@ TEST(ScanBlock, PlainDigitsAtTheirEdges) {
       {"digits then returns at the end", "1 23\r\r", true, {1, 23}, false, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<float> values;
+    std::vector<float> got;
     std::string scratch;
-    BlockScan scan = scan_block(c.block, c.last, values, scratch);
-    EXPECT_EQ(values, c.values);
-    EXPECT_EQ(scan.stopped, c.stopped);
-    if (c.stopped) {
-      EXPECT_EQ(scan.rest, c.rest);
-    }
+    const BlockScan scan = scan_block(c.block, c.last, got, scratch);
+    const std::string unstopped = "(every value taken)";
+    EXPECT_EQ(got, c.values) << c.name;
+    EXPECT_EQ(scan.stopped ? std::string(scan.rest) : unstopped, c.stopped ? c.rest : unstopped) << c.name;
   }
 }
 
