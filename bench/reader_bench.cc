@@ -8,6 +8,7 @@
 
 #include "block_scan.h"
 #include "grid_text.h"
+#include "int_grid.h"
 #include "grid_values.h"
 #include "normalise.h"
 #include "number_scan.h"
@@ -63,11 +64,11 @@ BENCHMARK(BM_ScanBlock);
 // The values of an n x n grid file (from an in-memory file), read as the
 // viewer reads them: range(0) is n, range(1) the scanning threads, 0 for the
 // reads one by one.
-void BM_ReadValues(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const unsigned threads = static_cast<unsigned>(state.range(1));
-  const std::string& text = text_of(n);
-  std::vector<float> store(static_cast<size_t>(n) * n);
+// Reads a grid file's text (from an in-memory file) as the viewer reads it,
+// on `threads` scanning threads, 0 for the reads one by one, for every
+// iteration of the benchmark.
+void read_grid_text(benchmark::State& state, const std::string& text, unsigned threads) {
+  std::vector<float> store;
   std::function<void()> on_row = [] {};
   for (auto _ : state) {
     state.PauseTiming();
@@ -75,19 +76,25 @@ void BM_ReadValues(benchmark::State& state) {
     state.ResumeTiming();
     TextSource source(fd, TextSource::kDosText);
     GridHeader header = read_header(source);
+    const auto rows = static_cast<size_t>(header.rows);
+    const auto columns = static_cast<size_t>(header.columns);
+    if (store.size() != rows * columns) store.resize(rows * columns);
     ReadPlan plan;
     plan.threads = threads;
     ValueReport report =
-        threads == 0 ? read_values_one_by_one(source, store.data(), static_cast<size_t>(header.rows),
-                                              static_cast<size_t>(header.columns), on_row)
-                     : read_values_in_blocks(source, store.data(), static_cast<size_t>(header.rows),
-                                             static_cast<size_t>(header.columns), on_row, plan);
+        threads == 0 ? read_values_one_by_one(source, store.data(), rows, columns, on_row)
+                     : read_values_in_blocks(source, store.data(), rows, columns, on_row, plan);
     benchmark::DoNotOptimize(report);
     state.PauseTiming();
     close(fd);
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_ReadValues(benchmark::State& state) {
+  read_grid_text(state, text_of(static_cast<int>(state.range(0))),
+                 static_cast<unsigned>(state.range(1)));
 }
 BENCHMARK(BM_ReadValues)
     ->ArgNames({"n", "threads"})
@@ -105,8 +112,46 @@ BENCHMARK(BM_ReadValues)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-void BM_Normalise(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
+// The values of an n x n grid of 1- and 2-digit integers (int_grid.h), the
+// shape of much real data, read as the viewer reads them: range(0) is n,
+// range(1) the scanning threads.
+void BM_ReadIntValues(benchmark::State& state) {
+  const long n = state.range(0);
+  static std::string text;
+  static long made = 0;
+  if (made != n) {
+    text = int_grid_text(n, n);
+    made = n;
+  }
+  read_grid_text(state, text, static_cast<unsigned>(state.range(1)));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n * n);
+}
+BENCHMARK(BM_ReadIntValues)
+    ->ArgNames({"n", "threads"})
+    ->Args({2000, 1})
+    ->Args({2000, 2})
+    ->Args({2000, 15})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// One block of the integer grid's text on one thread.
+void BM_ScanIntBlock(benchmark::State& state) {
+  static const std::string text = int_grid_text(300, 300);
+  std::vector<float> values;
+  std::string scratch;
+  for (auto _ : state) {
+    values.clear();
+    BlockScan scan = scan_block(text, true, values, scratch);
+    benchmark::DoNotOptimize(scan);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 300 * 300);
+}
+BENCHMARK(BM_ScanIntBlock);
+
+// Rescales an n x n store for every iteration: on `threads` threads, or with
+// normalise itself when threads is 0.
+void rescale_store(benchmark::State& state, int n, unsigned threads) {
   std::vector<float> raw(static_cast<size_t>(n) * n);
   for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<float>(i % 1999) * 0.001f - 1.0f;
   std::vector<float> store;
@@ -114,12 +159,30 @@ void BM_Normalise(benchmark::State& state) {
     state.PauseTiming();
     store = raw;
     state.ResumeTiming();
-    normalise(store.data(), store.size(), -1.0L, 0.998L);
+    if (threads == 0)
+      normalise(store.data(), store.size(), -1.0L, 0.998L);
+    else
+      normalise_on_threads(store.data(), store.size(), -1.0L, 0.998L, threads);
     benchmark::DoNotOptimize(store.data());
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * raw.size()));
 }
+
+void BM_Normalise(benchmark::State& state) {
+  rescale_store(state, static_cast<int>(state.range(0)), 0);
+}
 BENCHMARK(BM_Normalise)->Arg(100)->Arg(1000)->Arg(3000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same, shared out among range(1) threads, as the viewer does it.
+void BM_NormaliseOnThreads(benchmark::State& state) {
+  rescale_store(state, static_cast<int>(state.range(0)), static_cast<unsigned>(state.range(1)));
+}
+BENCHMARK(BM_NormaliseOnThreads)
+    ->ArgNames({"n", "threads"})
+    ->Args({3000, 2})
+    ->Args({3000, 15})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 // One number of range(0) MiB read from a file through the reads one by one,
 // as the values after a block's end and the header are read: a real with

@@ -119,6 +119,22 @@ BlockScan scan_block(std::string_view block, bool last, std::vector<float>& valu
       ++at;
     if (at == size)
       break;
+    // The commonest number of all, a few digits alone, taken at once: at
+    // most 7 digits are below 2^24, so the float is the integer exactly.
+    if (is_digit(text[at])) {
+      uint32_t digits = static_cast<uint32_t>(text[at] - '0');
+      size_t end = at + 1;
+      for (; end < size && end - at < 8 && is_digit(text[end]); ++end)
+        digits = digits * 10 + static_cast<uint32_t>(text[end] - '0');
+      size_t after = end;
+      while (after < size && text[after] == '\r')
+        ++after;
+      if (end - at <= 7 && (after < size ? separates(text[after]) : last)) {
+        taker.take(static_cast<float>(digits));
+        at = after;
+        continue;
+      }
+    }
     float v = 0;
     bool exact = false;
     const size_t length = lean_number(text, at, size, &v, &exact);

@@ -66,6 +66,31 @@ TEST(ScanBlock, Table) {
   }
 }
 
+// Plain digits, the commonest values, taken in one go: up to 7 digits, and
+// only where the number surely ends; anything else the full scan takes, to
+// the same values.
+TEST(ScanBlock, PlainDigitsAtTheirEdges) {
+  const Case cases[] = {
+      {"short integers, both line ends", "0 7 42 99\r\n3\n10\r\n", false, {0, 7, 42, 99, 3, 10}, false, ""},
+      {"seven and eight digits", "9999999 16777217 99999999 0000007 ", false,
+       {9999999, 16777216.0f, 1e8f, 7}, false, ""},
+      {"digits then a point or an exponent", "12. 12.5 12e1 12E-1 ", false, {12, 12.5f, 120, 1.2f}, false, ""},
+      {"returns before the blank", "5\r\r 6\r\r\n", false, {5, 6}, false, ""},
+      {"a return joins digits", "12\r34 5\r\r6 ", false, {1234, 56}, false, ""},
+      {"digits glued to a word", "1 23abc 4 ", false, {1, 23}, true, "abc 4 "},
+      {"digits then returns at the cut", "1 23\r\r", false, {1}, true, "23"},
+      {"digits then returns at the end", "1 23\r\r", true, {1, 23}, false, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> got;
+    std::string scratch;
+    const BlockScan scan = scan_block(c.block, c.last, got, scratch);
+    const std::string unstopped = "(every value taken)";
+    EXPECT_EQ(got, c.values) << c.name;
+    EXPECT_EQ(scan.stopped ? std::string(scan.rest) : unstopped, c.stopped ? c.rest : unstopped) << c.name;
+  }
+}
+
 // The values go after those already there, as the blocks of a text follow
 // one another.
 TEST(ScanBlock, AppendsToTheValuesBefore) {

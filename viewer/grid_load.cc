@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 #include "grid_values.h"
 #include "normalise.h"
@@ -31,6 +32,18 @@ bool read_failed(const TextSource& source, const std::string& name, const Say& s
   say(name);
   say(format(": %s\n", std::strerror(source.error())));
   return true;
+}
+
+// A large store is worth backing with huge pages where the system gives
+// them only to those who ask: a fault, a TLB entry and a page to free at the
+// end for every 2 MiB rather than every 4 KiB. Only the huge pages wholly
+// inside the store are asked for, so no other memory changes.
+void ask_for_huge_pages(void* store, size_t bytes) {
+  constexpr uintptr_t kHuge = 2 << 20;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(store) + kHuge - 1) / kHuge * kHuge;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(store) + bytes) / kHuge * kHuge;
+  if (end > begin)
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a wish: may fail
 }
 
 }  // namespace
@@ -65,6 +78,7 @@ bool load_grid(TextSource& source, const std::string& name, const Say& say, Load
     say("     out of memory\n");
     return false;
   }
+  ask_for_huge_pages(grid->values, count * sizeof(float));
 
   say("     reading the file");
   ValueReport report;
@@ -88,7 +102,7 @@ bool load_grid(TextSource& source, const std::string& name, const Say& say, Load
     return false;
   }
 
-  normalise(grid->values, count, report.min, report.max);
+  normalise_on_threads(grid->values, count, report.min, report.max, plan_for_this_machine().threads);
 
   if (!report.complete)
     say(format("     Only %zu of %zu values could be read: reading stopped at row %zu,"

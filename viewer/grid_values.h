@@ -54,6 +54,9 @@ class ValueFill {
   // their smallest and largest are given, for speed. The row of the place
   // after them begins.
   void place(const float* values, size_t n, float min, float max);
+  // The store and its number of places.
+  float* store() const { return store_; }
+  size_t total() const { return total_; }
   // Reads the rest one value at a time.
   void read_rest(TextSource& source);
   // Gives every place not read the last value read, and the report.

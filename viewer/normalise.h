@@ -8,3 +8,9 @@
 // max 1.05. A grid whose values are all equal has no range to divide by; it
 // becomes all 0.05, the limit of the rescaling as the range shrinks to nothing.
 void normalise(float* values, size_t count, long double min, long double max);
+
+// normalise with the values shared out among up to `threads` threads, this
+// one among them; each value is rescaled as normalise rescales it. A few
+// values, or threads that can not be started, are done on this thread.
+void normalise_on_threads(float* values, size_t count, long double min, long double max,
+                          unsigned threads);

@@ -1,10 +1,14 @@
 #include "parallel_scan.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <sched.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,7 +36,7 @@ struct Job {
   std::vector<float> values;
   std::string scratch;
   BlockScan scan;
-  bool done = false;
+  std::atomic<bool> done = false;  // scanned
 };
 
 // Takes the job's working space before any text goes into it, so that a
@@ -66,12 +70,66 @@ void scan_job(Job& job) {
   }
 }
 
+// The store's pages, mapped ahead of the values by the scanning threads when
+// they have no block to scan: otherwise this thread, placing the values,
+// takes a page fault every 1024 of them. Mapping a page writable keeps what
+// it holds.
+class StorePages {
+ public:
+  StorePages(float* store, size_t count) {
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t end = reinterpret_cast<uintptr_t>(store + count) / page * page;
+    // The pages wholly inside the store; a small store is left alone.
+    begin_ = (reinterpret_cast<uintptr_t>(store) + page - 1) / page * page;
+    chunks_ = end > begin_ + kChunk ? (end - begin_) / kChunk : 0;
+    last_ = end - begin_ - (chunks_ > 0 ? (chunks_ - 1) * kChunk : 0);
+  }
+  bool left() const { return next_.load(std::memory_order_relaxed) < chunks_; }
+  // Maps the next chunk of pages, if any is left; false when none is.
+  bool map_next() {
+    const size_t k = next_.fetch_add(1, std::memory_order_relaxed);
+    if (k >= chunks_)
+      return false;
+    // A kernel without the call leaves the faults to the placing.
+    if (::madvise(reinterpret_cast<void*>(begin_ + k * kChunk), k + 1 == chunks_ ? last_ : kChunk,
+                  MADV_POPULATE_WRITE) != 0)
+      next_.store(chunks_, std::memory_order_relaxed);
+    return true;
+  }
+
+ private:
+  static constexpr uintptr_t kChunk = 2 << 20;
+  uintptr_t begin_ = 0;
+  size_t chunks_ = 0;
+  uintptr_t last_ = 0;  // the last chunk's length
+  std::atomic<size_t> next_ = 0;
+};
+
+// Spins of a scanning thread on the look-out for a block before it sleeps,
+// some tens of microseconds.
+constexpr int kLookouts = 4000;
+
+inline void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
 // Scanning threads that take jobs in any order; the reader waits for each job
-// in its turn. As many threads as can be started, maybe none.
+// in its turn. As many threads as can be started, maybe none. With no job to
+// scan they map the store's pages.
+//
+// The hand-over takes no lock: with a lock, every thread that finished a
+// block queued up on it, and this thread behind them, for longer than it
+// takes to cut a block. This thread alone submits; a scanning thread claims
+// the next job submitted, and looks out for one a little while before it
+// sleeps.
 class Scanners {
  public:
-  Scanners(unsigned threads, size_t slots) {
-    queue_.resize(slots);
+  Scanners(unsigned threads, size_t slots, float* store, size_t count)
+      : queue_(slots), pages_(store, count) {
     for (unsigned i = 0; i < threads; ++i) {
       try {
         threads_.emplace_back([this] { work(); });
@@ -81,53 +139,59 @@ class Scanners {
     }
   }
   ~Scanners() {
-    {
-      std::lock_guard lock(mutex_);
-      closing_ = true;
-    }
-    wake_.notify_all();
+    submitted_.fetch_or(kClosing, std::memory_order_release);
+    submitted_.notify_all();
     for (std::thread& t : threads_)
       t.join();
   }
   size_t size() const { return threads_.size(); }
+  // Never more jobs in flight than slots.
   void submit(Job* job) {
-    {
-      std::lock_guard lock(mutex_);
-      job->done = false;
-      queue_[(head_ + queued_++) % queue_.size()] = job;
-    }
-    wake_.notify_one();
+    job->done.store(false, std::memory_order_relaxed);
+    const uint64_t n = submitted_.load(std::memory_order_relaxed);
+    queue_[n % queue_.size()] = job;
+    submitted_.store(n + 1, std::memory_order_release);
+    submitted_.notify_one();
   }
   void wait(Job* job) {
-    std::unique_lock lock(mutex_);
-    finished_.wait(lock, [job] { return job->done; });
+    // A short wait spins; a longer one sleeps until the job's thread wakes it.
+    while (!job->done.load(std::memory_order_acquire))
+      job->done.wait(false, std::memory_order_acquire);
   }
 
  private:
   void work() {
-    std::unique_lock lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [this] { return closing_ || queued_ > 0; });
-      if (queued_ == 0)
+      uint64_t claimed = claimed_.load(std::memory_order_relaxed);
+      const uint64_t seen = submitted_.load(std::memory_order_acquire);
+      if (claimed < (seen & ~kClosing)) {
+        if (!claimed_.compare_exchange_weak(claimed, claimed + 1, std::memory_order_relaxed))
+          continue;
+        Job* job = queue_[claimed % queue_.size()];
+        scan_job(*job);
+        job->done.store(true, std::memory_order_release);
+        job->done.notify_one();
+        continue;
+      }
+      if (seen & kClosing)
         return;
-      Job* job = queue_[head_];
-      head_ = (head_ + 1) % queue_.size();
-      --queued_;
-      lock.unlock();
-      scan_job(*job);
-      lock.lock();
-      job->done = true;
-      finished_.notify_all();
+      if (pages_.map_next())
+        continue;
+      int i = 0;
+      while (i < kLookouts && submitted_.load(std::memory_order_relaxed) == seen) {
+        pause();
+        ++i;
+      }
+      if (i == kLookouts)
+        submitted_.wait(seen, std::memory_order_acquire);
     }
   }
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable finished_;
-  std::vector<Job*> queue_;  // a ring: never more jobs than slots
-  size_t head_ = 0;
-  size_t queued_ = 0;
-  bool closing_ = false;
+  static constexpr uint64_t kClosing = uint64_t{1} << 63;
+  std::vector<Job*> queue_;  // a ring: job n in place n % slots
+  std::atomic<uint64_t> submitted_ = 0;  // jobs submitted, and kClosing when done
+  std::atomic<uint64_t> claimed_ = 0;    // jobs taken by a scanning thread
+  StorePages pages_;
   std::vector<std::thread> threads_;
 };
 
@@ -158,7 +222,7 @@ class BlockReader {
   // the source, in file order.
   void hand_back(std::string_view rest);
 
-  Job& at(size_t k) { return jobs_[(first_ + k) % jobs_.size()]; }
+  Job& at(size_t k) { return jobs_[(first_ + k) % job_count_]; }
   void wait(Job& job) {
     if (scanners_)
       scanners_->wait(&job);
@@ -174,7 +238,8 @@ class BlockReader {
   // comes late. A block takes the window alone first, then the carry and
   // the rest of a block.
   const size_t room_;
-  std::vector<Job> jobs_;  // a ring: the blocks in flight, from first_ on
+  size_t job_count_ = 0;
+  std::unique_ptr<Job[]> jobs_;  // a ring: the blocks in flight, from first_ on
   size_t first_ = 0;
   size_t in_flight_ = 0;
   std::string carry_;           // the text after the last block cut off
@@ -204,7 +269,8 @@ bool BlockReader::set_up() {
   if (source_.mode() != TextSource::kDosText)
     return false;
   try {
-    jobs_.resize(slots_);
+    jobs_ = std::make_unique<Job[]>(slots_);
+    job_count_ = slots_;
     carry_.reserve(block_);
   } catch (const std::bad_alloc&) {
     return false;
@@ -296,7 +362,7 @@ void BlockReader::start_threads_once_long() {
   if (threads_ <= 1 || cut_all_ || blocks_alone_ > kBlocksAlone || ++blocks_alone_ <= kBlocksAlone)
     return;
   try {
-    scanners_ = std::make_unique<Scanners>(threads_, slots_);
+    scanners_ = std::make_unique<Scanners>(threads_, slots_, fill_.store(), fill_.total());
     if (scanners_->size() == 0)
       scanners_.reset();
   } catch (const std::bad_alloc&) {
@@ -308,7 +374,7 @@ Job& BlockReader::take_next() {
   // On this thread alone each block is done with before the next is cut,
   // so the next takes the same job and its memory, already in use.
   if (scanners_)
-    first_ = (first_ + 1) % jobs_.size();
+    first_ = (first_ + 1) % job_count_;
   --in_flight_;
   wait(job);
   const size_t n = std::min(job.values.size(), fill_.left());

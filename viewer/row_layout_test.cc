@@ -1,6 +1,8 @@
 #include "row_layout.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "scale_answer.h"
@@ -106,6 +108,41 @@ TEST(RowLayout, QuantitiesWrapAt16Bits) {
   EXPECT_EQ(points[0], (Point{int16_t(50 - 25536), int16_t(100 - 25536)}));
   // A height unit past 32767 wraps too.
   EXPECT_EQ(lay_out_surface(8191, 8191, 1, 1, 1.0f / 16).shift, int16_t(43685));
+}
+
+// Every point as its definition gives it, from the extended-precision
+// product: for rows of small values, of values past 2^16 (one of them is
+// enough to take the whole row the long way), not numbers and infinities,
+// under steps and units that wrap.
+TEST(RowLayout, EveryPointAsDefinedForAnyValues) {
+  std::mt19937 random(11);
+  const SurfaceLayout layouts[] = {{159, 3, 2}, {32767, 32767, -32768}, {-20000, -7, 31000}, {1, 0, 0}};
+  const float specials[] = {65535.99f, 65536.0f, -65536.0f, 1e20f, -3e38f, INFINITY, -INFINITY, NAN};
+  for (const SurfaceLayout& layout : layouts) {
+    for (int kind = 0; kind < 3; ++kind) {
+      std::uniform_real_distribution<float> pick(kind == 0 ? -1.1f : -70000.0f, kind == 0 ? 1.1f : 70000.0f);
+      std::vector<float> values(37);
+      for (float& v : values) v = pick(random);
+      if (kind == 2)
+        for (size_t k = 0; k < std::size(specials); ++k) values[3 * k + 1] = specials[k];
+      for (int16_t y1 : {int16_t{0}, int16_t{5}, int16_t{32767}}) {
+        SCOPED_TRACE("shift " + std::to_string(layout.shift) + ", kind " + std::to_string(kind) +
+                     ", row " + std::to_string(y1));
+        const std::vector<Point> got = row(layout, y1, values);
+        const int16_t left = wrap16(layout.shift / 2);
+        const int16_t y2 = wrap16(y1 * layout.stepy);
+        for (size_t x1 = 0; x1 < values.size(); ++x1) {
+          const int16_t x2 = wrap16(static_cast<int64_t>(x1) * layout.stepx);
+          const int16_t tr = trunc16(static_cast<long double>(values[x1]) * layout.shift);
+          ASSERT_EQ(got[x1 + 1], (Point{wrap16(left + y2 + x2), wrap16(layout.shift + y2 - tr)}))
+              << "column " << x1 << ", value " << values[x1];
+        }
+        const int16_t last_x = wrap16(static_cast<int64_t>(values.size() - 1) * layout.stepx);
+        EXPECT_EQ(got.front(), (Point{wrap16(left + y2), wrap16(layout.shift + y2)}));
+        EXPECT_EQ(got.back(), (Point{wrap16(left + last_x + y2), wrap16(layout.shift + y2)}));
+      }
+    }
+  }
 }
 
 TEST(Trunc16, TowardZeroKeepingLow16Bits) {
