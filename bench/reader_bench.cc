@@ -47,9 +47,8 @@ void BM_ScanReal(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanReal);
 
-// One block's values on one thread.
-void BM_ScanBlock(benchmark::State& state) {
-  const std::string& text = text_of(300);
+// The values of `text`, one block, on one thread, for every iteration.
+void scan_one_block(benchmark::State& state, const std::string& text) {
   std::vector<float> values;
   std::string scratch;
   for (auto _ : state) {
@@ -59,11 +58,11 @@ void BM_ScanBlock(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
+
+// One block of a riplo-like grid's text.
+void BM_ScanBlock(benchmark::State& state) { scan_one_block(state, text_of(300)); }
 BENCHMARK(BM_ScanBlock);
 
-// The values of an n x n grid file (from an in-memory file), read as the
-// viewer reads them: range(0) is n, range(1) the scanning threads, 0 for the
-// reads one by one.
 // Reads a grid file's text (from an in-memory file) as the viewer reads it,
 // on `threads` scanning threads, 0 for the reads one by one, for every
 // iteration of the benchmark.
@@ -92,6 +91,9 @@ void read_grid_text(benchmark::State& state, const std::string& text, unsigned t
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// The values of an n x n grid file (from an in-memory file), read as the
+// viewer reads them: range(0) is n, range(1) the scanning threads, 0 for the
+// reads one by one.
 void BM_ReadValues(benchmark::State& state) {
   read_grid_text(state, text_of(static_cast<int>(state.range(0))),
                  static_cast<unsigned>(state.range(1)));
@@ -137,14 +139,7 @@ BENCHMARK(BM_ReadIntValues)
 // One block of the integer grid's text on one thread.
 void BM_ScanIntBlock(benchmark::State& state) {
   static const std::string text = int_grid_text(300, 300);
-  std::vector<float> values;
-  std::string scratch;
-  for (auto _ : state) {
-    values.clear();
-    BlockScan scan = scan_block(text, true, values, scratch);
-    benchmark::DoNotOptimize(scan);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  scan_one_block(state, text);
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 300 * 300);
 }
 BENCHMARK(BM_ScanIntBlock);
