@@ -57,9 +57,12 @@ void draw(Picture& p, const std::vector<float>& store, int n, float answer,
   static StackedRows held;
   for (int16_t y1 = 0; y1 < dim; ++y1) {
     lay_out_row(layout, y1, store.data() + static_cast<size_t>(y1) * n, dim, points.data());
-    if (!painter && StackedRows::holds(count, points.data())) {
-      if (!held.joins(p.clip, kStyle, 15, count)) held.draw(p.screen);
-      if (held.push(p.clip, kStyle, 15, count, points.data())) continue;
+    if (!painter) {
+      const StackedRows::Survey survey = StackedRows::survey(count, points.data());
+      if (survey.holds) {
+        if (!held.joins(p.clip, kStyle, 15, count)) held.draw(p.screen);
+        if (held.push(p.clip, kStyle, 15, count, points.data(), survey)) continue;
+      }
     }
     held.draw(p.screen);
     fill_polygon(p.screen, p.clip, count, points.data(), kStyle, 15);

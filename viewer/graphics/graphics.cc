@@ -222,10 +222,11 @@ void fillpoly(size_t numpoints, const int16_t* polypoints) {
   // The viewer's rows are held, to be drawn together front to back: a run
   // of them costs their columns rather than their areas. Anything else is
   // drawn at once, after the rows before it.
-  if (StackedRows::holds(numpoints, polypoints)) {
+  const StackedRows::Survey survey = StackedRows::survey(numpoints, polypoints);
+  if (survey.holds) {
     if (!g.held.joins(g.viewport, g.fill, g.colour, numpoints))
       draw_held();
-    if (g.held.push(g.viewport, g.fill, g.colour, numpoints, polypoints))
+    if (g.held.push(g.viewport, g.fill, g.colour, numpoints, polypoints, survey))
       return;
   }
   draw_held();

@@ -31,8 +31,22 @@ class StackedRows {
   // which is painter's order again between them.
   static constexpr size_t kRoom = size_t{16} << 20;
 
+  // How a row is kept: a row of no width by its run alone; a row profile
+  // whose columns are evenly spaced, as the viewer's are, by the heights of
+  // its profile; any other by its points.
+  enum class Shape : uint8_t { kVertical, kEven, kPoints };
+  // What one pass over a polygon's points tells: whether it can be held,
+  // how it would be kept, and the scanlines its points lie in. A row of
+  // tens of thousands of points is looked at once, not once a question.
+  struct Survey {
+    bool holds = false;
+    Shape shape = Shape::kPoints;
+    int32_t step = 0;  // kEven: the columns between its profile points
+    int32_t y_lo = 0, y_hi = 0;
+  };
+  static Survey survey(size_t n, const int16_t* points);
   // Whether the polygon of n points is one that can be held.
-  static bool holds(size_t n, const int16_t* points);
+  static bool holds(size_t n, const int16_t* points) { return survey(n, points).holds; }
 
   // Whether a polygon that holds() may join the rows held: drawn with the
   // same settings, and with room left for it. Always true with none held.
@@ -41,7 +55,12 @@ class StackedRows {
   // Holds a copy of the polygon, one that holds(), after those already held; false, with
   // nothing changed, when there is no memory for it.
   bool push(const Viewport& viewport, const FillStyle& style, uint8_t outline_colour, size_t n,
-            const int16_t* points);
+            const int16_t* points) {
+    return push(viewport, style, outline_colour, n, points, survey(n, points));
+  }
+  // The same with the polygon's survey already taken.
+  bool push(const Viewport& viewport, const FillStyle& style, uint8_t outline_colour, size_t n,
+            const int16_t* points, const Survey& survey);
   bool empty() const { return rows_.empty(); }
   // The memory the rows held take.
   size_t held_bytes() const {
@@ -60,10 +79,6 @@ class StackedRows {
   void drop();
 
  private:
-  // How a row is kept: a row of no width by its run alone; a row profile
-  // whose columns are evenly spaced, as the viewer's are, by the heights of
-  // its profile; any other by its points.
-  enum class Shape : uint8_t { kVertical, kEven, kPoints };
   struct Row {
     size_t start;  // its heights or points in data_
     uint32_t n;

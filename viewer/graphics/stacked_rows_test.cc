@@ -80,6 +80,55 @@ TEST(StackedRows, HoldsRowsOfSimpleColumns) {
     EXPECT_EQ(StackedRows::holds(c.points.size() / 2, c.points.data()), c.held) << c.what;
 }
 
+// The survey's one pass against its questions asked one at a time of
+// random polygons whose coordinates repeat often (so that vertical runs,
+// level steps and dropped ends all come up), short and long.
+TEST(StackedRows, SurveyAnswersAsEachQuestionWould) {
+  std::mt19937 rng(7);
+  for (int trial = 0; trial < 20000; ++trial) {
+    const size_t n = trial % 3 == 0 ? 1 + rng() % 6 : 1 + rng() % 300;
+    const int kind = static_cast<int>(rng() % 4);
+    Polygon p(2 * n);
+    const int16_t x0 = static_cast<int16_t>(rng() % 5 - 2);
+    const int16_t step = static_cast<int16_t>(rng() % 4);
+    for (size_t i = 0; i < n; ++i) {
+      int16_t x = kind == 0   ? x0                                              // no width
+                  : kind == 1 ? static_cast<int16_t>(x0 + step * static_cast<int16_t>(i))  // even
+                              : static_cast<int16_t>(rng() % 7 - 3);            // anything
+      if (kind == 3) x = static_cast<int16_t>(x0 + i + (rng() % 9 == 0));      // nearly even
+      p[2 * i] = x;
+      p[2 * i + 1] = static_cast<int16_t>(rng() % 2 ? rng() % 5 : rng());
+    }
+    if (n >= 3 && rng() % 2) {  // drop the ends to one baseline, as a row profile does
+      p[0] = p[2];
+      p[2 * n - 2] = p[2 * n - 4];
+      p[2 * n - 1] = p[1];
+    }
+    bool vertical = true;
+    for (size_t i = 0; i < n; ++i) vertical = vertical && p[2 * i] == p[0];
+    const bool holds = vertical || is_row_profile(n, p.data());
+    const StackedRows::Survey s = StackedRows::survey(n, p.data());
+    ASSERT_EQ(s.holds, holds) << "trial " << trial;
+    int32_t lo = p[1], hi = p[1];
+    for (size_t i = 0; i < n; ++i) {
+      lo = std::min<int32_t>(lo, p[2 * i + 1]);
+      hi = std::max<int32_t>(hi, p[2 * i + 1]);
+    }
+    ASSERT_EQ(s.y_lo, lo) << "trial " << trial;
+    ASSERT_EQ(s.y_hi, hi) << "trial " << trial;
+    if (!holds) continue;
+    bool even = !vertical;
+    for (size_t i = 2; even && i + 1 < n; ++i) even = p[2 * i] - p[2 * i - 2] == p[4] - p[2];
+    const auto want = vertical ? StackedRows::Shape::kVertical
+                      : even   ? StackedRows::Shape::kEven
+                               : StackedRows::Shape::kPoints;
+    ASSERT_EQ(s.shape, want) << "trial " << trial;
+    if (even) {
+      ASSERT_EQ(s.step, p[4] - p[2]) << "trial " << trial;
+    }
+  }
+}
+
 TEST(StackedRows, OnlyRowsDrawnAlikeJoin) {
   const Polygon row = {2, 9, 2, 5, 5, 3, 8, 6, 11, 2, 11, 9};
   const Viewport clip{0, 0, 39, 29};
