@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "graphics/graphics.h"
+#include "row_feed.h"
 #include "row_layout.h"
 #include "viewer.h"
 
@@ -26,10 +27,9 @@ int16_t* draw_surface() {
     std::fputs("out of memory\n", stdout);
     std::exit(1);
   }
-  for (int16_t y1 = 0; y1 < dim1; ++y1) {
-    lay_out_row(layout, y1, ar + static_cast<size_t>(y1) * static_cast<size_t>(dim2), dim2,
-                polypoints);
-    fillpoly(static_cast<size_t>(dim2) + 2, polypoints);
-  }
+  // A large grid's rows are laid out on other threads, ahead of this one.
+  RowFeed rows(layout, ar, dim1, dim2, polypoints);
+  for (int16_t y1 = 0; y1 < dim1; ++y1)
+    fillpoly(static_cast<size_t>(dim2) + 2, rows.row(y1));
   return polypoints;
 }
