@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "block_scan.h"
+#include "block_text.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ constexpr size_t kLongestUncut = 8;
 constexpr size_t kBlocksAlone = 4;
 
 struct Job {
-  std::string text;
+  BlockText text;
   bool last = false;
   bool ready = false;  // its buffers are reserved
   std::vector<float> values;
@@ -51,7 +52,7 @@ bool make_ready(Job& job, size_t room) {
     job.scratch.reserve(room);
     job.ready = true;
   } catch (const std::bad_alloc&) {
-    job.text = std::string();
+    job.text = BlockText();
     job.values = std::vector<float>();
     job.scratch = std::string();
   }
@@ -242,7 +243,7 @@ class BlockReader {
   std::unique_ptr<Job[]> jobs_;  // a ring: the blocks in flight, from first_ on
   size_t first_ = 0;
   size_t in_flight_ = 0;
-  std::string carry_;           // the text after the last block cut off
+  BlockText carry_;             // the text after the last block cut off
   bool cut_all_ = false;        // no more blocks: the text has ended, or can not be cut
   size_t blocks_alone_ = 0;     // scanned on this thread before threads are started
   // Last, so that its threads are done with the jobs before they go.
@@ -330,7 +331,9 @@ bool BlockReader::cut_block(Job& job) {
     // room too (the two swap their strings), so that none grows as it
     // fills: growing takes fresh memory, which costs more than the reading.
     const size_t want = job.text.size() < block_ ? block_ - job.text.size() : block_;
-    if (!source_.take_raw(job.text, want)) {
+    const size_t got = source_.take_raw(job.text.room(want), want);
+    job.text.grow(got);
+    if (got == 0) {
       // The end: the rest is the last block. Where a read failed, text may
       // have gone on: a number at the block's end is the reads' one by one.
       cut_all_ = true;
@@ -341,8 +344,8 @@ bool BlockReader::cut_block(Job& job) {
     while (cut > searched && !separates(job.text[cut - 1]))
       --cut;
     if (cut > searched) {
-      carry_.assign(job.text, cut);
-      job.text.resize(cut);
+      carry_.assign_tail(job.text, cut);
+      job.text.cut(cut);
       job.last = false;
       return true;
     }
@@ -399,10 +402,10 @@ void BlockReader::hand_back(std::string_view rest) {
   std::string back(rest);
   for (size_t k = 0; k < in_flight_; ++k) {
     wait(at(k));
-    back += at(k).text;
+    back += std::string_view(at(k).text);
   }
   in_flight_ = 0;
-  back += carry_;
+  back += std::string_view(carry_);
   carry_.clear();
   source_.unread(back);
 }

@@ -122,17 +122,24 @@ bool TextSource::more() {
   }
 }
 
-bool TextSource::take_raw(std::string& out, size_t n) {
-  size_t before = out.size();
-  out.append(window());
-  buffer_.clear();
-  start_ = 0;
+size_t TextSource::take_raw(char* to, size_t n) {
+  const std::string_view held = window().substr(0, n);
+  if (!held.empty()) {
+    std::memcpy(to, held.data(), held.size());
+    consume(held.size());
+    if (start_ == buffer_.size()) {
+      buffer_.clear();
+      start_ = 0;
+    }
+    return held.size();
+  }
   // What has come is scanned before anything more is read, and then one
   // read at a time: from a pipe or a terminal a read gives what has come so
   // far, and another would wait for text that the values may not need.
-  if (out.size() == before && !ended_)
-    read_block(out, n);
-  return out.size() > before;
+  if (ended_ || n == 0)
+    return 0;
+  const ssize_t got = read_some(to, n);
+  return got <= 0 ? 0 : before_ctrl_z(to, static_cast<size_t>(got));
 }
 
 void TextSource::unread(std::string_view text) {

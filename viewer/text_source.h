@@ -32,13 +32,14 @@ class TextSource {
   // Bytes of memory the buffer holds now.
   size_t held() const { return buffer_.capacity(); }
 
-  // For reading in blocks: appends to `out` what the window holds or, when
-  // it holds nothing, what one read of up to `n` bytes gives, as it is, a
-  // Ctrl-Z already cut away (ending the text) but carriage returns left in.
-  // False when nothing is left. The read may be ahead of what the values
-  // need, so when it fails the text ends there but error() stays 0 until
-  // more() is asked for text from beyond that point.
-  bool take_raw(std::string& out, size_t n);
+  // For reading in blocks: copies to `to` up to `n` bytes of what the window
+  // holds or, when it holds nothing, reads up to `n` bytes there once, as
+  // they are, a Ctrl-Z already cut away (ending the text) but carriage
+  // returns left in. Gives the bytes taken: 0 when nothing is left. The read
+  // may be ahead of what the values need, so when it fails the text ends
+  // there but error() stays 0 until more() is asked for text from beyond
+  // that point.
+  size_t take_raw(char* to, size_t n);
   // Reading ahead never waits for a writer: the file is a regular one. From
   // a pipe or a terminal, a read waits for bytes that may never come.
   bool may_read_ahead() const { return may_read_ahead_; }
