@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -363,7 +364,11 @@ TEST_F(Graphics, DevicesThatCanNotOpen) {
       graph_abort();
     }
     std::fflush(stderr);
-    std::_Exit(wrong == 0 && !exists(picture()) ? 0 : 1);
+    const bool right = wrong == 0 && !exists(picture());
+    // _Exit runs no destructors: the child's own directory goes first.
+    std::error_code ignored;
+    std::filesystem::remove_all(dir.path(), ignored);
+    std::_Exit(right ? 0 : 1);
   };
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(check_every_case(), ::testing::ExitedWithCode(0), "");
