@@ -17,6 +17,7 @@
 #include "graphics/screen.h"
 #include "graphics/stacked_rows.h"
 #include "grid_text.h"
+#include "row_feed.h"
 #include "row_layout.h"
 
 namespace {
@@ -44,8 +45,9 @@ const std::vector<float>& store_of(int n) {
   return other;
 }
 
-// draw_surface's loop: each row's polygon laid out and filled, through
-// fillpoly's stack of held rows, or in painter's order one by one.
+// draw_surface's loop: each row's polygon laid out (ahead, on other
+// threads, for a large grid) and filled, through fillpoly's stack of held
+// rows, or in painter's order one by one.
 void draw(Picture& p, const std::vector<float>& store, int n, float answer,
           std::vector<int16_t>& points, bool painter = false) {
   const auto maxx = static_cast<int16_t>(p.screen.width - 1);
@@ -55,17 +57,18 @@ void draw(Picture& p, const std::vector<float>& store, int n, float answer,
   points.resize(2 * (static_cast<size_t>(n) + 2));
   const size_t count = static_cast<size_t>(n) + 2;
   static StackedRows held;
+  RowFeed rows(layout, store.data(), dim, dim, points.data());
   for (int16_t y1 = 0; y1 < dim; ++y1) {
-    lay_out_row(layout, y1, store.data() + static_cast<size_t>(y1) * n, dim, points.data());
+    const int16_t* const row = rows.row(y1);
     if (!painter) {
-      const StackedRows::Survey survey = StackedRows::survey(count, points.data());
+      const StackedRows::Survey survey = StackedRows::survey(count, row);
       if (survey.holds) {
         if (!held.joins(p.clip, kStyle, 15, count)) held.draw(p.screen);
-        if (held.push(p.clip, kStyle, 15, count, points.data(), survey)) continue;
+        if (held.push(p.clip, kStyle, 15, count, row, survey)) continue;
       }
     }
     held.draw(p.screen);
-    fill_polygon(p.screen, p.clip, count, points.data(), kStyle, 15);
+    fill_polygon(p.screen, p.clip, count, row, kStyle, 15);
   }
   held.draw(p.screen);
 }

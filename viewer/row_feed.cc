@@ -12,9 +12,12 @@ namespace {
 // it, starting them costs about what they would save.
 constexpr size_t kThreadedValues = size_t{1} << 21;
 
-// Rows laid out ahead per thread at most: enough that a thread is rarely
-// waited for, few enough that the rows stay in the caches.
-constexpr size_t kRowsAhead = 4;
+// Rows laid out ahead per thread: enough that a thread is rarely waited
+// for, few enough that the rows stay in the caches; fewer for long rows, so
+// that the rows ahead take a few megabytes at most beside the grid's store.
+constexpr size_t kMostRowsAhead = 4;
+constexpr size_t kLeastRowsAhead = 2;
+constexpr size_t kRoomAhead = size_t{4} << 20;
 
 // Spins on the look-out before sleeping, some microseconds: a row of a large
 // grid takes about that long to lay out.
@@ -73,8 +76,9 @@ RowFeed::RowFeed(const SurfaceLayout& layout, const float* values, int16_t rows,
   threads = static_cast<unsigned>(std::min<size_t>(threads, std::max<int16_t>(rows, 1)));
   if (threads <= 1)
     return;
-  slot_count_ = kRowsAhead * threads;
   slot_size_ = 2 * (static_cast<size_t>(columns) + 2);
+  const size_t ahead = kRoomAhead / (threads * slot_size_ * sizeof(int16_t));
+  slot_count_ = std::clamp(ahead, kLeastRowsAhead, kMostRowsAhead) * threads;
   try {
     slots_.reset(new int16_t[slot_count_ * slot_size_]);
     ready_.reset(new std::atomic<int32_t>[slot_count_]);
