@@ -155,6 +155,7 @@ StackedRows::Survey StackedRows::survey(size_t n, const int16_t* points) {
   const bool profile = ends_drop && y(0) == y(n - 1) && look.rising;
   const bool vertical = n == 1 || (n == 2 && x(0) == x(1)) || (ends_drop && look.level);
   s.holds = vertical || profile;
+  if (!s.holds) return s;
   // A profile that is not a row of no width has four points or more.
   s.shape = vertical ? Shape::kVertical : look.steady ? Shape::kEven : Shape::kPoints;
   s.step = s.shape == Shape::kEven ? x(2) - x(1) : 0;
