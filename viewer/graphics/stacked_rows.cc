@@ -179,6 +179,13 @@ bool StackedRows::push(const Viewport& viewport, const FillStyle& style, uint8_t
   const size_t had = data_.size();
   try {
     if (unpacked_.size() < 2 * n) unpacked_.resize(2 * n);
+    // Past a megabyte, the whole room at once rather than growing by
+    // doubling: each doubling held the old copy beside the new one, half
+    // the room more at the peak of a large surface. Pages not written take
+    // no memory; a small surface never asks for the room.
+    const size_t need = row.shape == Shape::kEven ? n - 2 : row.shape == Shape::kPoints ? 2 * n : 0;
+    if (data_.capacity() < had + need && (had + need) * sizeof(int16_t) > (size_t{1} << 20))
+      data_.reserve(std::max(had + need, kRoom / sizeof(int16_t)));
     if (row.shape == Shape::kEven) {
       data_.resize(had + n - 2);
       int16_t* const ys = data_.data() + had;
