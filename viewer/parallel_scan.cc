@@ -15,6 +15,7 @@
 
 #include "block_scan.h"
 #include "block_text.h"
+#include "spin_pause.h"
 
 namespace {
 
@@ -110,14 +111,6 @@ class StorePages {
 // some tens of microseconds.
 constexpr int kLookouts = 4000;
 
-inline void pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#else
-  std::this_thread::yield();
-#endif
-}
-
 // Scanning threads that take jobs in any order; the reader waits for each job
 // in its turn. As many threads as can be started, maybe none. With no job to
 // scan they map the store's pages.
@@ -180,7 +173,7 @@ class Scanners {
         continue;
       int i = 0;
       while (i < kLookouts && submitted_.load(std::memory_order_relaxed) == seen) {
-        pause();
+        spin_pause();
         ++i;
       }
       if (i == kLookouts)

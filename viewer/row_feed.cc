@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "parallel_scan.h"
+#include "spin_pause.h"
 
 namespace {
 
@@ -23,14 +24,6 @@ constexpr size_t kRoomAhead = size_t{4} << 20;
 // grid takes about that long to lay out.
 constexpr int kLookouts = 2000;
 
-inline void pause() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#else
-  std::this_thread::yield();
-#endif
-}
-
 // Waits until `ok(a)` holds, spinning a little before sleeping on it; while
 // asleep, `sleeping` says so to the one who will change `a`. Waking a
 // thread costs a system call, and a thread that sleeps only now and then
@@ -44,7 +37,7 @@ void wait_for(const std::atomic<int32_t>& a, std::atomic<bool>& sleeping, Ok ok)
     if (ok(v))
       return;
     if (i < kLookouts) {
-      pause();
+      spin_pause();
       continue;
     }
     sleeping.store(true);

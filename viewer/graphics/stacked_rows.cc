@@ -106,25 +106,19 @@ Look look_along(size_t n, const int16_t* points) {
     hi[k] = INT16_MIN;
     rises[k] = same[k] = steady[k] = 0xFFFF;
   }
-  size_t j = 0;
-  for (; j + kLanes <= lanes; j += kLanes) {
-    for (size_t k = 0; k < kLanes; ++k) {
-      const int16_t a = q[j + k], b = q[j + k + 2];
-      lo[k] = std::min(lo[k], a);
-      hi[k] = std::max(hi[k], a);
-      rises[k] &= static_cast<uint16_t>(-(b > a));
-      same[k] &= static_cast<uint16_t>(-(b == a));
-      steady[k] &= static_cast<uint16_t>(-(static_cast<uint16_t>(b - a) == step));
-    }
-  }
-  for (size_t k = 0; j + k < lanes; ++k) {
+  // Lane k asks its questions of q[j + k] and the coordinate two lanes on.
+  const auto ask = [&](size_t j, size_t k) {
     const int16_t a = q[j + k], b = q[j + k + 2];
     lo[k] = std::min(lo[k], a);
     hi[k] = std::max(hi[k], a);
     rises[k] &= static_cast<uint16_t>(-(b > a));
     same[k] &= static_cast<uint16_t>(-(b == a));
     steady[k] &= static_cast<uint16_t>(-(static_cast<uint16_t>(b - a) == step));
-  }
+  };
+  size_t j = 0;
+  for (; j + kLanes <= lanes; j += kLanes)
+    for (size_t k = 0; k < kLanes; ++k) ask(j, k);
+  for (size_t k = 0; j + k < lanes; ++k) ask(j, k);
   for (size_t k = 0; k < kLanes; k += 2) {  // x in the even lanes, y in the odd
     look.rising = look.rising && rises[k] != 0;
     look.level = look.level && same[k] != 0;
