@@ -321,7 +321,7 @@ bool BlockReader::cut_block(Job& job) {
   size_t searched = 0;
   for (;;) {
     // A block of block_ bytes, the carry included, fits in the carry's own
-    // room too (the two swap their strings), so that none grows as it
+    // room too (the two swap their buffers), so that none grows as it
     // fills: growing takes fresh memory, which costs more than the reading.
     const size_t want = job.text.size() < block_ ? block_ - job.text.size() : block_;
     const size_t got = source_.take_raw(job.text.room(want), want);

@@ -159,15 +159,54 @@ void write_blocks(Screen& screen, int32_t screen_top, const Blocks& blocks,
 
 }  // namespace
 
-bool is_row_profile(size_t n, const int16_t* points) {
+// The points' coordinates taken as one run of 16-bit lanes, x and y by
+// turns, every lane asked every question and the answers read only from the
+// lanes they are about: uniform work on a fixed number of lanes is what a
+// compiler turns into vector instructions, which on rows of tens of
+// thousands of points is most of fillpoly's time. A step is compared modulo
+// 2^16; among points that rise strictly it is below 2^16 and so exact.
+PointsLook look_along(size_t n, const int16_t* points) {
+  PointsLook look;
+  if (n < 4) return look;
+  constexpr size_t kLookLanes = 16;  // 8 points
+  const int16_t* const q = points + 2;  // point 1
+  const size_t lanes = 2 * (n - 3);     // points 1 to n - 3, each with the next
+  const uint16_t step = static_cast<uint16_t>(points[4] - points[2]);
+  int16_t lo[kLookLanes], hi[kLookLanes];
+  uint16_t rises[kLookLanes], same[kLookLanes], steady[kLookLanes];
+  for (size_t k = 0; k < kLookLanes; ++k) {
+    lo[k] = INT16_MAX;
+    hi[k] = INT16_MIN;
+    rises[k] = same[k] = steady[k] = 0xFFFF;
+  }
+  // Lane k asks its questions of q[j + k] and the coordinate two lanes on.
+  const auto ask = [&](size_t j, size_t k) {
+    const int16_t a = q[j + k], b = q[j + k + 2];
+    lo[k] = std::min(lo[k], a);
+    hi[k] = std::max(hi[k], a);
+    rises[k] &= static_cast<uint16_t>(-(b > a));
+    same[k] &= static_cast<uint16_t>(-(b == a));
+    steady[k] &= static_cast<uint16_t>(-(static_cast<uint16_t>(b - a) == step));
+  };
+  size_t j = 0;
+  for (; j + kLookLanes <= lanes; j += kLookLanes)
+    for (size_t k = 0; k < kLookLanes; ++k) ask(j, k);
+  for (size_t k = 0; j + k < lanes; ++k) ask(j, k);
+  for (size_t k = 0; k < kLookLanes; k += 2) {  // x in the even lanes, y in the odd
+    look.rising = look.rising && rises[k] != 0;
+    look.level = look.level && same[k] != 0;
+    look.steady = look.steady && steady[k] != 0;
+    look.y_lo = std::min(look.y_lo, lo[k + 1]);
+    look.y_hi = std::max(look.y_hi, hi[k + 1]);
+  }
+  return look;
+}
+
+bool is_row_profile(size_t n, const int16_t* points, const PointsLook& look) {
   if (n < 3) return false;
   const size_t last = n - 1;
-  if (points[0] != points[2] || points[2 * last] != points[2 * last - 2] ||
-      points[1] != points[2 * last + 1])
-    return false;
-  for (size_t i = 1; i + 2 < n; ++i)
-    if (points[2 * i + 2] <= points[2 * i]) return false;
-  return true;
+  return points[0] == points[2] && points[2 * last] == points[2 * last - 2] &&
+         points[1] == points[2 * last + 1] && look.rising;
 }
 
 void fill_row_profile(Screen& screen, const Viewport& clip, size_t n, const int16_t* points,

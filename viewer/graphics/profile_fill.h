@@ -14,8 +14,23 @@
 
 #include "screen.h"
 
-// Whether the n points (x, y pairs) form a row profile.
-bool is_row_profile(size_t n, const int16_t* points);
+// What one look along a polygon's points 1 to n - 2 finds (nothing for
+// fewer than 4 points): their least and greatest scanline (points 1 to
+// n - 3; the caller adds n - 2), and whether each next point lies strictly
+// right of the one before, on the same column, and one 16-bit step across
+// as points 1 and 2 lie. A row of tens of thousands of points is looked at
+// many points at a time.
+struct PointsLook {
+  int16_t y_lo = INT16_MAX, y_hi = INT16_MIN;
+  bool rising = true, level = true, steady = true;
+};
+PointsLook look_along(size_t n, const int16_t* points);
+
+// Whether the n points (x, y pairs) form a row profile, given their look.
+bool is_row_profile(size_t n, const int16_t* points, const PointsLook& look);
+inline bool is_row_profile(size_t n, const int16_t* points) {
+  return is_row_profile(n, points, look_along(n, points));
+}
 
 // Fills the interior of the row profile of n points, relative to the
 // viewport's top left, exactly as the even-odd scanline fill would: pixels

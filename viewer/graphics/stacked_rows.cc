@@ -75,79 +75,21 @@ struct BandScratch {
 
 }  // namespace
 
-namespace {
-
-// What a look along a row's points 1 to n - 2 finds: their least and
-// greatest scanline (points 1 to n - 3; the caller adds n - 2), whether
-// each next point lies strictly right of the one before, on the same
-// column, and the same 16-bit step across as points 1 and 2.
-struct Look {
-  int16_t y_lo = INT16_MAX, y_hi = INT16_MIN;
-  bool rising = true, level = true, steady = true;
-};
-
-// The points' coordinates taken as one run of 16-bit lanes, x and y by
-// turns, every lane asked every question and the answers read only from the
-// lanes they are about: uniform work on a fixed number of lanes is what a
-// compiler turns into vector instructions, which on rows of tens of
-// thousands of points is most of fillpoly's time. A step is compared modulo
-// 2^16; among points that rise strictly it is below 2^16 and so exact.
-Look look_along(size_t n, const int16_t* points) {
-  Look look;
-  if (n < 4) return look;
-  constexpr size_t kLanes = 16;  // 8 points
-  const int16_t* const q = points + 2;  // point 1
-  const size_t lanes = 2 * (n - 3);     // points 1 to n - 3, each with the next
-  const uint16_t step = static_cast<uint16_t>(points[4] - points[2]);
-  int16_t lo[kLanes], hi[kLanes];
-  uint16_t rises[kLanes], same[kLanes], steady[kLanes];
-  for (size_t k = 0; k < kLanes; ++k) {
-    lo[k] = INT16_MAX;
-    hi[k] = INT16_MIN;
-    rises[k] = same[k] = steady[k] = 0xFFFF;
-  }
-  // Lane k asks its questions of q[j + k] and the coordinate two lanes on.
-  const auto ask = [&](size_t j, size_t k) {
-    const int16_t a = q[j + k], b = q[j + k + 2];
-    lo[k] = std::min(lo[k], a);
-    hi[k] = std::max(hi[k], a);
-    rises[k] &= static_cast<uint16_t>(-(b > a));
-    same[k] &= static_cast<uint16_t>(-(b == a));
-    steady[k] &= static_cast<uint16_t>(-(static_cast<uint16_t>(b - a) == step));
-  };
-  size_t j = 0;
-  for (; j + kLanes <= lanes; j += kLanes)
-    for (size_t k = 0; k < kLanes; ++k) ask(j, k);
-  for (size_t k = 0; j + k < lanes; ++k) ask(j, k);
-  for (size_t k = 0; k < kLanes; k += 2) {  // x in the even lanes, y in the odd
-    look.rising = look.rising && rises[k] != 0;
-    look.level = look.level && same[k] != 0;
-    look.steady = look.steady && steady[k] != 0;
-    look.y_lo = std::min(look.y_lo, lo[k + 1]);
-    look.y_hi = std::max(look.y_hi, hi[k + 1]);
-  }
-  return look;
-}
-
-}  // namespace
-
 StackedRows::Survey StackedRows::survey(size_t n, const int16_t* points) {
   Survey s;
   if (n == 0) return s;
   const auto x = [points](size_t i) -> int32_t { return points[2 * i]; };
   const auto y = [points](size_t i) -> int32_t { return points[2 * i + 1]; };
-  const Look look = look_along(n, points);
+  const PointsLook look = look_along(n, points);
   s.y_lo = std::min({y(0), y(n - 1), int32_t{look.y_lo}});
   s.y_hi = std::max({y(0), y(n - 1), int32_t{look.y_hi}});
   if (n >= 3) {
     s.y_lo = std::min(s.y_lo, y(n - 2));
     s.y_hi = std::max(s.y_hi, y(n - 2));
   }
-  // A row profile: its ends drop straight to one baseline, and its points
-  // between run strictly left to right.
-  const bool ends_drop = n >= 3 && x(0) == x(1) && x(n - 1) == x(n - 2);
-  const bool profile = ends_drop && y(0) == y(n - 1) && look.rising;
-  const bool vertical = n == 1 || (n == 2 && x(0) == x(1)) || (ends_drop && look.level);
+  const bool profile = is_row_profile(n, points, look);
+  const bool vertical = n == 1 || (n == 2 && x(0) == x(1)) ||
+                        (n >= 3 && x(0) == x(1) && x(n - 1) == x(n - 2) && look.level);
   s.holds = vertical || profile;
   if (!s.holds) return s;
   // A profile that is not a row of no width has four points or more.

@@ -80,9 +80,10 @@ TEST(StackedRows, HoldsRowsOfSimpleColumns) {
     EXPECT_EQ(StackedRows::holds(c.points.size() / 2, c.points.data()), c.held) << c.what;
 }
 
-// The survey's one pass against its questions asked one at a time of
-// random polygons whose coordinates repeat often (so that vertical runs,
-// level steps and dropped ends all come up), short and long.
+// The survey's one pass (and is_row_profile, which shares its look along
+// the points) against its questions asked one at a time, of random polygons
+// whose coordinates repeat often (so that vertical runs, level steps and
+// dropped ends all come up), short and long.
 TEST(StackedRows, SurveyAnswersAsEachQuestionWould) {
   std::mt19937 rng(7);
   for (int trial = 0; trial < 20000; ++trial) {
@@ -106,7 +107,12 @@ TEST(StackedRows, SurveyAnswersAsEachQuestionWould) {
     }
     bool vertical = true;
     for (size_t i = 0; i < n; ++i) vertical = vertical && p[2 * i] == p[0];
-    const bool holds = vertical || is_row_profile(n, p.data());
+    // A row profile, written out: vertical ends down to one baseline, and
+    // the points between strictly left to right.
+    bool profile = n >= 3 && p[0] == p[2] && p[2 * n - 2] == p[2 * n - 4] && p[1] == p[2 * n - 1];
+    for (size_t i = 1; profile && i + 2 < n; ++i) profile = p[2 * i + 2] > p[2 * i];
+    ASSERT_EQ(is_row_profile(n, p.data()), profile) << "trial " << trial;
+    const bool holds = vertical || profile;
     const StackedRows::Survey s = StackedRows::survey(n, p.data());
     ASSERT_EQ(s.holds, holds) << "trial " << trial;
     int32_t lo = p[1], hi = p[1];
