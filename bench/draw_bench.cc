@@ -10,15 +10,15 @@
 #include <unistd.h>
 #include <vector>
 
-#include "graphics/column_runs.h"
-#include "graphics/png_file.h"
-#include "graphics/profile_fill.h"
-#include "graphics/raster.h"
+#include "graphics/raster/column_runs.h"
+#include "graphics/devices/shared/png_file.h"
+#include "graphics/raster/profile_fill.h"
+#include "graphics/raster/raster.h"
 #include "graphics/screen.h"
-#include "graphics/stacked_rows.h"
+#include "graphics/raster/stacked_rows.h"
 #include "grid_text.h"
-#include "row_feed.h"
-#include "row_layout.h"
+#include "viewer/row_feed.h"
+#include "viewer/row_layout.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "grid_lines.h"
-#include "normalise.h"
+#include "viewer/read/normalise.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "block_scan.h"
+#include "viewer/read/block_scan.h"
 #include "grid_text.h"
 #include "int_grid.h"
-#include "grid_values.h"
-#include "normalise.h"
-#include "number_scan.h"
-#include "parallel_scan.h"
+#include "viewer/read/grid_values.h"
+#include "viewer/read/normalise.h"
+#include "viewer/read/number_scan.h"
+#include "viewer/read/parallel_scan.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "check.h"
-#include "grid_load.h"
-#include "text_source.h"
+#include "viewer/read/grid_load.h"
+#include "viewer/read/text_source.h"
 
 namespace {
 

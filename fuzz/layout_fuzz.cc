@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "check.h"
-#include "row_layout.h"
-#include "scale_answer.h"
+#include "viewer/row_layout.h"
+#include "viewer/read/scale_answer.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "check.h"
-#include "raster.h"
-#include "screen.h"
-#include "stacked_rows.h"
+#include "graphics/raster/raster.h"
+#include "graphics/screen.h"
+#include "graphics/raster/stacked_rows.h"
 
 namespace {
 

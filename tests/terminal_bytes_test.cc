@@ -20,8 +20,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "graphics/png_read.h"
-#include "graphics/terminal/terminal_fit.h"
+#include "graphics/testing/png_read.h"
+#include "graphics/devices/terminal/terminal_fit.h"
 #include "subprocess.h"
 
 namespace {

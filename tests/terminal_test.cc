@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include "graphics/png_read.h"
-#include "graphics/terminal/terminal_fit.h"
+#include "graphics/testing/png_read.h"
+#include "graphics/devices/terminal/terminal_fit.h"
 #include "subprocess.h"
 #include "tmux_pane.h"
 

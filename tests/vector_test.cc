@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/picture_compare.h"
-#include "graphics/png_read.h"
+#include "graphics/testing/picture_compare.h"
+#include "graphics/testing/png_read.h"
 #include "subprocess.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "graphics/png_read.h"
-#include "graphics/write_fixture.h"
+#include "graphics/testing/png_read.h"
+#include "graphics/testing/write_fixture.h"
 #include "subprocess.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include "graphics/graphics.h"
-#include "grid_load.h"
-#include "scale_answer.h"
-#include "text_source.h"
+#include "viewer/read/grid_load.h"
+#include "viewer/read/scale_answer.h"
+#include "viewer/read/text_source.h"
 #include "viewer.h"
 
 std::string filename;

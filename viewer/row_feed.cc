@@ -4,8 +4,8 @@
 #include <new>
 #include <system_error>
 
-#include "parallel_scan.h"
-#include "spin_pause.h"
+#include "viewer/read/parallel_scan.h"
+#include "base/spin_pause.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "scale_answer.h"
+#include "viewer/read/scale_answer.h"
 
 namespace {
 

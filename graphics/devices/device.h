@@ -1,0 +1,96 @@
+// The seam between the graphics operations and the devices that show or
+// write the in-memory screen. The operations draw into the screen and tell
+// the open device; a device never draws by itself. A device is handed what
+// it needs as it starts, gives its failures back as reasons for the library
+// to print, and leaves the process only through end_run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "graphics/end_run.h"  // the one way out, for devices and operations alike
+#include "graphics/graph_codes.h"
+#include "graphics/screen.h"
+#include "screen_size.h"
+
+// Why a device failed, as the line on standard error gives it after the
+// program's name: "can not create p.png: Permission denied".
+using Reason = std::string;
+
+class Device {
+ public:
+  virtual ~Device() = default;
+  // After clearviewport and fillpoly change the screen (the rows fillpoly
+  // holds back change it when they are drawn, together): a live device
+  // updates its view.
+  // A reason means that the picture can no longer be completed, and the
+  // operation ends the run with it.
+  virtual std::optional<Reason> changed(const Screen&) { return std::nullopt; }
+  // Before changed(), the operation itself, for a device that draws the
+  // picture anew from the operations (a vector file) rather than take the
+  // finished screen; the others ignore them. clearviewport painted the
+  // viewport in the back colour.
+  virtual void cleared(const Viewport&, uint8_t /*back_colour*/) {}
+  // fillpoly filled the polygon of n (x, y) pairs, relative to the
+  // viewport's top left, in the fill style and outlined it in the outline
+  // colour, clipped to the viewport.
+  virtual void filled(const Viewport&, size_t /*n*/, const int16_t* /*points*/,
+                      const FillStyle&, uint8_t /*outline_colour*/) {}
+  // One key, or -1 at once where nothing can give one.
+  virtual int wait_key(const Screen& screen) = 0;
+  // Gives the display back, delivering the picture where the device does;
+  // the reason where it could not be delivered.
+  virtual std::optional<Reason> close(const Screen& screen) = 0;
+  // Gives the display back without any output, for a process that is ending.
+  // Called from signal handlers, so only async-signal-safe calls; it may be
+  // called again after it, or in the middle of close().
+  virtual void abort() noexcept = 0;
+};
+
+// What a device is handed as it starts.
+struct DeviceSetup {
+  std::string argument;  // what followed the device's name and a colon, else ""
+  const Screen& screen;  // what the device shows or writes, at its size; outlives it
+  std::string title;     // for a screen shown in a window of its own
+  GridShape grid = {};   // of the picture to be drawn, where the program told it
+};
+
+// Starts a device. On failure returns nullptr with the code in `code` (-2
+// when the device can not start here) and, where there is something to say
+// on standard error, the reason in `reason`.
+using DeviceStart = std::unique_ptr<Device> (*)(const DeviceSetup& setup, int16_t& code,
+                                                Reason& reason);
+
+// Where detection tries a device. It tries them in the table's order.
+enum class Detect {
+  kNever,          // only when ZELTO_DEVICE names it
+  kWhereDisplay,   // where a display server is named
+  kWhereTerminal,  // where there is a controlling terminal to draw on
+};
+
+// A device whose start is exported, as zelto_NAME_device, by the module
+// zelto-NAME.so: one that needs large libraries that other runs never use.
+constexpr DeviceStart kInItsModule = nullptr;
+
+struct DeviceEntry {
+  const char* name;          // as ZELTO_DEVICE names it, before any colon
+  int16_t driver;            // what initgraph gives back as the driver
+  bool takes_path = false;   // named "NAME:PATH", with a PATH that is not empty
+  Detect detect = Detect::kNever;
+  DeviceStart start = kInItsModule;
+};
+
+// Every device of this program.
+std::span<const DeviceEntry> device_table();
+
+// The entry of that name, or nullptr.
+const DeviceEntry* find_device(std::string_view name);
+
+// Starts the device of `entry`, from its module where it lives in one.
+std::unique_ptr<Device> start_device(const DeviceEntry& entry, const DeviceSetup& setup,
+                                     int16_t& code, Reason& reason);

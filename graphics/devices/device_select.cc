@@ -1,0 +1,144 @@
+#include "device_select.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <string_view>
+#include <unistd.h>
+
+#include "graphics/tty/terminal_hold.h"
+
+namespace {
+
+constexpr int kSmallestWidth = 320;
+constexpr int kSmallestHeight = 200;
+
+bool set(const char* s) { return s && *s; }
+
+// A side of "WxH": decimal digits only, with its range; nullopt otherwise.
+std::optional<int> side(std::string_view digits, int least) {
+  if (digits.empty())
+    return std::nullopt;
+  long value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9')
+      return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > kLargestScreenSide)  // stops long strings from overflowing
+      return std::nullopt;
+  }
+  if (value < least)
+    return std::nullopt;
+  return static_cast<int>(value);
+}
+
+// The device that `name` (all of ZELTO_DEVICE) names, with its argument.
+std::optional<DeviceTry> named_device(std::string_view name, std::span<const DeviceEntry> devices) {
+  for (const DeviceEntry& entry : devices) {
+    std::string_view own = entry.name;
+    if (!entry.takes_path && name == own)
+      return DeviceTry{std::string(own), ""};
+    if (entry.takes_path && name.size() > own.size() + 1 && name.starts_with(own) &&
+        name[own.size()] == ':')
+      return DeviceTry{std::string(own), std::string(name.substr(own.size() + 1))};
+  }
+  return std::nullopt;
+}
+
+// "window, terminal, png:PATH, ...", as ZELTO_DEVICE names them.
+std::string device_names(std::span<const DeviceEntry> devices) {
+  std::string names;
+  for (const DeviceEntry& entry : devices) {
+    if (!names.empty())
+      names += ", ";
+    names += entry.name;
+    if (entry.takes_path)
+      names += ":PATH";
+  }
+  return names;
+}
+
+bool detected(Detect detect, const Surroundings& around) {
+  switch (detect) {
+    case Detect::kWhereDisplay: return around.display;
+    case Detect::kWhereTerminal: return around.terminal;
+    case Detect::kNever: return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+DeviceChoice choose_device(const char* device, const char* size, const Surroundings& around,
+                           GridShape grid, std::span<const DeviceEntry> devices) {
+  DeviceChoice choice;
+  if (set(device)) {
+    choice.name = device;
+    std::optional<DeviceTry> named = named_device(choice.name, devices);
+    if (!named) {
+      choice.code = kGrDeviceNotFound;
+      choice.reason = "no device is called ZELTO_DEVICE=" + choice.name + "; the devices are " +
+                      device_names(devices);
+      return choice;
+    }
+    choice.tries.push_back(*named);
+  } else {
+    for (const DeviceEntry& entry : devices)
+      if (detected(entry.detect, around))
+        choice.tries.push_back({entry.name, ""});
+  }
+
+  if (set(size)) {
+    std::string_view text = size;
+    size_t x = text.find_first_of("xX");
+    std::optional<int> w, h;
+    if (x != std::string_view::npos) {
+      w = side(text.substr(0, x), kSmallestWidth);
+      h = side(text.substr(x + 1), kSmallestHeight);
+    }
+    if (!w || !h) {
+      choice.code = kGrInvalidMode;
+      choice.reason = std::string("ZELTO_SIZE=") + size + " is not a screen size: give WxH, from " +
+                      std::to_string(kSmallestWidth) + "x" + std::to_string(kSmallestHeight) +
+                      " to " + std::to_string(kLargestScreenSide) + "x" +
+                      std::to_string(kLargestScreenSide);
+      return choice;
+    }
+    choice.width = *w;
+    choice.height = *h;
+  } else {
+    ScreenSize fits = screen_size_for(grid);
+    choice.width = fits.width;
+    choice.height = fits.height;
+  }
+
+  if (choice.tries.empty()) {
+    choice.code = kGrNotDetected;
+    choice.reason = "no device found: no display is named (DISPLAY and WAYLAND_DISPLAY are not "
+                    "set), and " + around.no_terminal;
+  }
+  return choice;
+}
+
+Surroundings surroundings_of(const char* display, const char* wayland, const char* term,
+                             bool has_terminal) {
+  Surroundings around;
+  around.display = set(display) || set(wayland);
+  around.terminal = has_terminal && set(term) && std::strcmp(term, "dumb") != 0;
+  if (!has_terminal)
+    around.no_terminal = "there is no controlling terminal";
+  else if (!set(term))
+    around.no_terminal = "TERM is not set";
+  else if (!around.terminal)
+    around.no_terminal = "TERM is dumb";
+  return around;
+}
+
+Surroundings look_around() {
+  int fd = open_controlling_tty();
+  if (fd >= 0)
+    close(fd);
+  return surroundings_of(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                         std::getenv("TERM"), fd >= 0);
+}

@@ -1,0 +1,150 @@
+#include "device_select.h"
+
+#include <gtest/gtest.h>
+
+#include "graphics/graph_codes.h"
+
+namespace {
+
+const Surroundings kNothing{};
+const Surroundings kDisplay{.display = true, .terminal = false, .no_terminal = "TERM is dumb"};
+const Surroundings kTerminal{.display = false, .terminal = true, .no_terminal = ""};
+const Surroundings kBoth{.display = true, .terminal = true, .no_terminal = ""};
+
+const DeviceTry kWindow{"window", ""};
+const DeviceTry kTerm{"terminal", ""};
+
+TEST(ChooseDevice, DevicesAndSizes) {
+  struct Case {
+    const char* device;
+    const char* size;
+    Surroundings around;
+    int16_t code;
+    std::vector<DeviceTry> tries;
+    int width;
+    int height;
+  };
+  const Case cases[] = {
+      // Detection: the window first, then the terminal, else nothing.
+      {nullptr, nullptr, kBoth, 0, {kWindow, kTerm}, 640, 480},
+      {"", "", kDisplay, 0, {kWindow}, 640, 480},
+      {nullptr, nullptr, kTerminal, 0, {kTerm}, 640, 480},
+      {nullptr, nullptr, kNothing, kGrNotDetected, {}, 640, 480},
+      // A named device is tried whatever is around.
+      {"window", nullptr, kNothing, 0, {kWindow}, 640, 480},
+      {"terminal", nullptr, kDisplay, 0, {kTerm}, 640, 480},
+      {"png:out.png", nullptr, kNothing, 0, {{"png", "out.png"}}, 640, 480},
+      {"png:a:b/c d.png", nullptr, kBoth, 0, {{"png", "a:b/c d.png"}}, 640, 480},
+      // Names that are no device.
+      {"png:", nullptr, kBoth, kGrDeviceNotFound, {}, 640, 480},
+      {"png", nullptr, kBoth, kGrDeviceNotFound, {}, 640, 480},
+      {"plotter", nullptr, kBoth, kGrDeviceNotFound, {}, 640, 480},
+      {"Window", nullptr, kBoth, kGrDeviceNotFound, {}, 640, 480},
+      {"window:x", nullptr, kBoth, kGrDeviceNotFound, {}, 640, 480},
+      {" window", nullptr, kBoth, kGrDeviceNotFound, {}, 640, 480},
+      // Sizes, at and beyond both ends of the range.
+      {"png:p", "320x200", kNothing, 0, {{"png", "p"}}, 320, 200},
+      {"png:p", "8192X8192", kNothing, 0, {{"png", "p"}}, 8192, 8192},
+      {"png:p", "0800x0600", kNothing, 0, {{"png", "p"}}, 800, 600},
+      {"png:p", "319x200", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
+      {"png:p", "320x199", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
+      {"png:p", "8193x480", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
+      {"png:p", "640x8193", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
+      {"png:p", "99999999999999999999x480", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
+      // Malformed sizes.
+      {"png:p", "640", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
+      {"png:p", "640x", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
+      {"png:p", "x480", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
+      {"png:p", "+640x480", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
+      {"png:p", "640x-480", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
+      {"png:p", "640 x480", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
+      {"png:p", "640x480 ", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
+      {"png:p", "640x480x2", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
+      {"png:p", "640*480", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
+      // The name is settled before the size, the size before detection.
+      {"plotter", "1x1", kBoth, kGrDeviceNotFound, {}, 640, 480},
+      {nullptr, "1x1", kNothing, kGrInvalidMode, {}, 640, 480},
+      {nullptr, "1024x768", kNothing, kGrNotDetected, {}, 1024, 768},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.device ? c.device : "(unset)") + " / " +
+                 (c.size ? c.size : "(unset)"));
+    DeviceChoice choice = choose_device(c.device, c.size, c.around);
+    EXPECT_EQ(choice.code, c.code);
+    EXPECT_EQ(choice.tries, c.tries);
+    EXPECT_EQ(choice.width, c.width);
+    EXPECT_EQ(choice.height, c.height);
+  }
+}
+
+// What the table says is all that choosing needs: which names take a path,
+// and where and in what order detection tries each device.
+TEST(ChooseDevice, TheTableSaysWhatANameTakesAndTheDetectionOrder) {
+  const DeviceEntry devices[] = {
+      {.name = "svg", .driver = 4, .takes_path = true},
+      {.name = "terminal", .driver = 2, .detect = Detect::kWhereTerminal},
+      {.name = "window", .driver = 1, .detect = Detect::kWhereDisplay},
+      {.name = "svgz", .driver = 5, .takes_path = true},
+  };
+  struct Case {
+    const char* device;
+    Surroundings around;
+    int16_t code;
+    std::vector<DeviceTry> tries;
+  };
+  const Case cases[] = {
+      {"svg:a.svg", kNothing, 0, {{"svg", "a.svg"}}},
+      {"svg::", kNothing, 0, {{"svg", ":"}}},
+      {"svgz:b", kNothing, 0, {{"svgz", "b"}}},  // not taken for svg with "z:b"
+      {"svg:", kBoth, kGrDeviceNotFound, {}},
+      {"svg", kBoth, kGrDeviceNotFound, {}},
+      {"svgpath", kBoth, kGrDeviceNotFound, {}},
+      {"terminal:x", kBoth, kGrDeviceNotFound, {}},
+      {"png:p.png", kBoth, kGrDeviceNotFound, {}},  // not in this table
+      {"window", kNothing, 0, {kWindow}},
+      // Detection in the table's order, a path device never.
+      {nullptr, kBoth, 0, {kTerm, kWindow}},
+      {nullptr, kDisplay, 0, {kWindow}},
+      {nullptr, kNothing, kGrNotDetected, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device ? c.device : "(unset)");
+    DeviceChoice choice = choose_device(c.device, nullptr, c.around, {}, devices);
+    EXPECT_EQ(choice.code, c.code);
+    EXPECT_EQ(choice.tries, c.tries);
+  }
+}
+
+TEST(ChooseDevice, TheNameAskedForIsKeptForTheText) {
+  EXPECT_EQ(choose_device("plotter", nullptr, kBoth).name, "plotter");
+  EXPECT_EQ(choose_device("png:", nullptr, kBoth).name, "png:");
+  EXPECT_EQ(choose_device("png:x.png", nullptr, kBoth).name, "png:x.png");
+  EXPECT_EQ(choose_device(nullptr, nullptr, kBoth).name, "");
+}
+
+TEST(SurroundingsOf, DisplayAndTerminal) {
+  struct Case {
+    const char* display;
+    const char* wayland;
+    const char* term;
+    bool has_terminal;
+    bool want_display;
+    bool want_terminal;
+  };
+  const Case cases[] = {
+      {":0", nullptr, "xterm", true, true, true},
+      {nullptr, "wayland-0", nullptr, false, true, false},
+      {"", "", "xterm", true, false, true},
+      {nullptr, nullptr, "dumb", true, false, false},
+      {nullptr, nullptr, "", true, false, false},
+      {nullptr, nullptr, nullptr, true, false, false},
+      {nullptr, nullptr, "xterm-256color", false, false, false},
+  };
+  for (const Case& c : cases) {
+    Surroundings around = surroundings_of(c.display, c.wayland, c.term, c.has_terminal);
+    EXPECT_EQ(around.display, c.want_display) << (c.display ? c.display : "-");
+    EXPECT_EQ(around.terminal, c.want_terminal) << (c.term ? c.term : "-");
+  }
+}
+
+}  // namespace

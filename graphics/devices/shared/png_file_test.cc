@@ -1,0 +1,129 @@
+#include "png_file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include "graphics/testing/png_read.h"
+#include "subprocess.h"
+
+namespace {
+
+// A screen in which every colour number shows up, at odd places too.
+Screen every_colour(int width, int height) {
+  Screen screen{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height)};
+  for (size_t i = 0; i < screen.pixels.size(); ++i)
+    screen.pixels[i] = static_cast<uint8_t>((i * 7 + i / width) % 16);
+  return screen;
+}
+
+bool write_file(const std::string& path, const Screen& screen, std::string& reason) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return false;
+  bool ok = write_png(fd, screen, reason);
+  close(fd);
+  return ok;
+}
+
+class PngFile : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string reason;
+};
+
+TEST_F(PngFile, WrittenScreenReadsBackTheSame) {
+  for (auto [w, h] : {std::pair{1, 1}, {3, 2}, {320, 200}, {17, 5}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    Screen screen = every_colour(w, h);
+    std::string path = dir.file("round.png");
+    ASSERT_TRUE(write_file(path, screen, reason)) << reason;
+    std::optional<Screen> back = read_png(path, reason);
+    ASSERT_TRUE(back) << reason;
+    EXPECT_EQ(back->width, w);
+    EXPECT_EQ(back->height, h);
+    EXPECT_EQ(back->pixels, screen.pixels);
+  }
+}
+
+TEST_F(PngFile, FileIsIndexedWithThePaletteInOrder) {
+  std::string path = dir.file("indexed.png");
+  ASSERT_TRUE(write_file(path, every_colour(16, 1), reason)) << reason;
+  std::string png = dir.read("indexed.png");
+  // IHDR comes first: 8 bytes of signature, length, type, width, height,
+  // then bit depth and colour type.
+  ASSERT_GT(png.size(), 33u);
+  EXPECT_EQ(png.substr(12, 4), "IHDR");
+  EXPECT_EQ(png[24], 4);  // bit depth
+  EXPECT_EQ(png[25], 3);  // palette colour
+  size_t plte = png.find("PLTE");
+  ASSERT_NE(plte, std::string::npos);
+  std::string palette = png.substr(plte + 4, 48);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(static_cast<uint8_t>(palette[3 * i]), (kPalette[i] >> 16) & 0xFF) << i;
+    EXPECT_EQ(static_cast<uint8_t>(palette[3 * i + 1]), (kPalette[i] >> 8) & 0xFF) << i;
+    EXPECT_EQ(static_cast<uint8_t>(palette[3 * i + 2]), kPalette[i] & 0xFF) << i;
+  }
+}
+
+TEST_F(PngFile, FewColoursTakeOneBitAPixelWithJustThose) {
+  // The colours each screen is made of, in a pattern that puts each of them
+  // at every place of a byte: two colours or one take one bit a pixel and
+  // just those palette entries, three the whole palette at four bits.
+  const std::vector<uint8_t> cases[] = {{0, 15}, {15, 0}, {9, 3}, {7}, {0, 15, 4}};
+  for (const std::vector<uint8_t>& colours : cases) {
+    for (auto [w, h] : {std::pair{1, 1}, {7, 3}, {8, 2}, {9, 4}, {17, 5}, {640, 3}}) {
+      SCOPED_TRACE(testing::Message() << colours.size() << " colours, " << w << "x" << h);
+      Screen screen{w, h, std::vector<uint8_t>(static_cast<size_t>(w) * h)};
+      for (size_t i = 0; i < screen.pixels.size(); ++i)
+        screen.pixels[i] = colours[(i * i / 3 + i / 5) % colours.size()];
+      for (size_t k = 0; k < colours.size() && k < screen.pixels.size(); ++k)
+        screen.pixels[k] = colours[k];  // every colour shows up where there is room
+      const size_t used = std::min(colours.size(), screen.pixels.size());
+      ASSERT_TRUE(write_file(dir.file("few.png"), screen, reason)) << reason;
+      std::optional<Screen> back = read_png(dir.file("few.png"), reason);
+      ASSERT_TRUE(back) << reason;
+      EXPECT_EQ(back->pixels, screen.pixels);
+      const std::string png = dir.read("few.png");
+      ASSERT_GT(png.size(), 33u);
+      EXPECT_EQ(png[24], used > 2 ? 4 : 1);  // bit depth
+      EXPECT_EQ(png[25], 3);                 // palette colour
+      const size_t plte = png.find("PLTE");
+      ASSERT_NE(plte, std::string::npos);
+      const auto length = static_cast<size_t>(static_cast<uint8_t>(png[plte - 1]));
+      EXPECT_EQ(length, 3 * (used > 2 ? 16 : used));
+    }
+  }
+}
+
+TEST_F(PngFile, FailedWriteGivesTheSystemsReason) {
+  int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  EXPECT_FALSE(write_png(fd, every_colour(320, 200), reason));
+  close(fd);
+  EXPECT_EQ(reason, "No space left on device");
+}
+
+TEST_F(PngFile, ReadRefusesWhatIsNoPictureOfColourNumbers) {
+  EXPECT_FALSE(read_png(dir.file("absent.png"), reason));
+  EXPECT_FALSE(reason.empty());
+
+  reason.clear();
+  EXPECT_FALSE(read_png(dir.write("text.png", "not a picture"), reason));
+  EXPECT_FALSE(reason.empty());
+
+  // A true-colour picture with a colour outside the palette.
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 2;
+  image.height = 1;
+  image.format = PNG_FORMAT_RGB;
+  const uint8_t rgb[] = {0xFF, 0xFF, 0xFF, 0x12, 0x34, 0x56};
+  std::string path = dir.file("odd.png");
+  ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgb, 0, nullptr));
+  EXPECT_FALSE(read_png(path, reason));
+  EXPECT_EQ(reason, "colour 123456 at pixel 1 is not in the palette");
+}
+
+}  // namespace

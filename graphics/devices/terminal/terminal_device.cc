@@ -1,0 +1,366 @@
+#include "terminal_device.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <new>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <string_view>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#include <vector>
+
+#include "graphics/devices/shared/area_reduce.h"
+#include "graphics/devices/shared/grab_file.h"
+#include "graphics/tty/signals.h"
+#include "graphics/tty/terminal_hold.h"
+#include "graphics/tty/tty_keys.h"
+#include "terminal_fit.h"
+#include "terminal_form.h"
+#include "terminal_query.h"
+#include "terminal_shrink.h"
+#include "terminal_title.h"
+
+extern char** environ;
+
+namespace {
+
+// Fixed sequences, so that giving the terminal back needs nothing but write().
+// The title is kept from the start, as a grab may change it (kTitlePush and
+// kTitlePop, which a terminal without a title stack passes over).
+constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?25l\x1b[22;0t";
+// String terminator first: a picture cut off in the middle of its sixel or
+// kitty string must not swallow what follows.
+constexpr std::string_view kLeave = "\x1b\\\x1b[0m\x1b[?1049l\x1b[?25h\x1b[23;0t";
+static_assert(kEnter.ends_with(kTitlePush) && kLeave.ends_with(kTitlePop));
+constexpr std::string_view kClear = "\x1b[0m\x1b[H\x1b[2J";
+// Kitty keeps pictures apart from the text: they are deleted by name.
+constexpr std::string_view kKittyDelete = "\x1b_Ga=d\x1b\\";
+
+// Braille symbols: dots to a cell, and the one without any.
+constexpr int kBrailleDotsAcross = 2;
+constexpr int kBrailleDotsDown = 4;
+constexpr gunichar kBlankBraille = 0x2800;
+// The pixels libchafa matches a symbol against, each way.
+constexpr int kChafaCellPixels = 8;
+
+// NO_COLOR set to anything but nothing: the symbols in the terminal's own
+// two colours.
+bool no_colour_wanted() {
+  const char* value = std::getenv("NO_COLOR");
+  return value && *value;
+}
+
+// A resize is only noted here; the key wait redraws.
+volatile sig_atomic_t g_resized = 0;
+void note_resize(int) { g_resized = 1; }
+
+std::string move_to(int row, int column) {
+  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+}
+
+TerminalSize size_of(int fd) {
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) != 0)
+    return {};
+  return {ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel};
+}
+
+// The picture's hold on the terminal; a kitty picture, which the text does
+// not cover, is deleted on the way out.
+TerminalLook picture_look(const TerminalForm& form) {
+  std::string leave(kLeave);
+  if (form.pixels == CHAFA_PIXEL_MODE_KITTY)
+    leave.insert(0, kKittyDelete);
+  return {std::string(kEnter), leave};
+}
+
+class TerminalDevice : public Device {
+ public:
+  // Owns `fd`.
+  TerminalDevice(int fd, std::string title)
+      : fd_(fd),
+        info_(detect_terminal(environ)),
+        no_colour_(no_colour_wanted()),
+        title_(std::move(title)) {}
+
+  ~TerminalDevice() override {
+    if (hold_)
+      hold_->give_back();
+    stop_resize_watch();
+    ::close(fd_);
+    chafa_term_info_unref(info_);
+  }
+
+  // The terminal is asked which pictures it shows already held as for the
+  // picture, so that its answer neither echoes nor shows; the picture's own
+  // hold, whose leave depends on the answer, then takes it over.
+  bool begin() {
+    TerminalHold asking(fd_, {std::string(kEnter), std::string(kLeave)});
+    if (!asking.take())
+      return false;
+    TerminalReplies replies = ask_terminal(fd_);
+    form_ = answered_form(terminal_form(info_), replies);
+    pending_ = std::move(replies.rest);
+    // A terminal that shows pictures though its name does not say so: the
+    // sequences for them from libchafa's general terminal.
+    if (form_.pixels != CHAFA_PIXEL_MODE_SYMBOLS) {
+      ChafaTermInfo* general = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
+      chafa_term_info_supplement(info_, general);
+      chafa_term_info_unref(general);
+    }
+    hold_.emplace(fd_, picture_look(form_));
+    if (!hold_->take_over(asking))
+      return false;
+    write_all(fd_, kClear);
+    watch_resize();
+    return true;
+  }
+
+  int wait_key(const Screen& screen) override {
+    // A stop, like a resize, comes only while the wait sleeps: the signal
+    // guard gives the terminal back and takes it again around it, and the
+    // picture, gone with the alternate screen, is drawn anew.
+    StopsBlocked no_stop;
+    unsigned continued = times_continued();
+    draw(screen);
+    for (;;) {
+      std::string key = next_key(screen, continued);
+      if (key.empty())
+        return -1;
+      // An answer of the terminal's that came after the time allowed.
+      if (is_terminal_reply(key))
+        continue;
+      switch (picture_key(key)) {
+        case PictureKey::kGrab:
+          grab(screen);
+          continue;
+        case PictureKey::kNone:
+          continue;
+        case PictureKey::kEnd:
+          return static_cast<uint8_t>(key[0]);
+      }
+    }
+  }
+
+  std::optional<Reason> close(const Screen&) override {
+    hold_->give_back();
+    stop_resize_watch();
+    return std::nullopt;
+  }
+
+  void abort() noexcept override { hold_->restore(); }
+
+ private:
+  // The next key's bytes: first those typed ahead while the terminal was
+  // asked, then from the terminal, the picture drawn anew after a resize or
+  // a stop meanwhile. Empty at end of input.
+  std::string next_key(const Screen& screen, unsigned& continued) {
+    if (!pending_.empty()) {
+      size_t n = first_key_length(
+          {reinterpret_cast<const uint8_t*>(pending_.data()), pending_.size()});
+      std::string key = pending_.substr(0, n);
+      pending_.erase(0, n);
+      return key;
+    }
+    for (;;) {
+      pollfd p{fd_, POLLIN, 0};
+      int ready = ppoll(&p, 1, nullptr, &wait_mask_);
+      if (ready < 0 && errno == EINTR) {
+        bool again = g_resized || times_continued() != continued;
+        g_resized = 0;
+        continued = times_continued();
+        if (again && hold_->taken())
+          draw(screen);
+        continue;
+      }
+      if (ready < 0)
+        return {};
+      return read_raw_key_bytes(fd_);
+    }
+  }
+
+  // Shift+Alt+F9: the screen to the first free zelto-NNN.png here, its name
+  // (or why it failed) in the terminal's title, since the picture covers the
+  // text; the picture stays and the wait goes on.
+  void grab(const Screen& screen) {
+    std::string reason;
+    std::optional<std::string> name = grab_screen(".", screen, reason);
+    write_all(fd_, title_sequence(grab_title(title_, name, reason)));
+  }
+
+  // The whole picture in one write, fitted to the terminal as it is now.
+  void draw(const Screen& screen) {
+    TerminalSize terminal = size_of(fd_);
+    CellPixels cell = cell_pixels(terminal);
+    TerminalForm form = form_;
+    // Sixels are placed pixel for pixel: without the cell's size the
+    // picture could run off the terminal, so symbols serve instead.
+    if (form.pixels == CHAFA_PIXEL_MODE_SIXELS && cell.width == 0)
+      form.pixels = CHAFA_PIXEL_MODE_SYMBOLS;
+    bool in_pixels = form.pixels != CHAFA_PIXEL_MODE_SYMBOLS;
+    CellBox box = fit_picture(screen.width, screen.height, terminal, in_pixels);
+
+    std::string out(kClear);
+    if (form_.pixels == CHAFA_PIXEL_MODE_KITTY)
+      out.insert(0, kKittyDelete);
+    try {
+      std::string picture = encode(screen, form, box, cell);
+      if (in_pixels) {
+        out += move_to(box.top, box.left);
+        out += picture;
+      } else {
+        // Row by row from the box's left edge, so that the picture stands
+        // centred whatever the terminal does at a line end.
+        size_t start = 0;
+        for (int row = 0; start < picture.size(); ++row) {
+          size_t end = picture.find('\n', start);
+          if (end == std::string::npos)
+            end = picture.size();
+          out += move_to(box.top + row, box.left);
+          out.append(picture, start, end - start);
+          start = end + 1;
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      // No room for the picture: the terminal stays clear until the key.
+    }
+    out += "\x1b[0m";
+    write_all(fd_, out);
+  }
+
+  std::string encode(const Screen& full, const TerminalForm& form, const CellBox& box,
+                     const CellPixels& cell) const {
+    bool in_symbols = form.pixels == CHAFA_PIXEL_MODE_SYMBOLS;
+    // Symbols get the picture at their own dots, so that every line is
+    // kept, each dot as large as libchafa sees it in a cell, so that its
+    // own scaling neither blurs nor moves it; a picture no larger than the
+    // dots goes as it is.
+    Screen shrunk;
+    const Screen* screen = &full;
+    int dots_x = box.columns * kBrailleDotsAcross, dots_y = box.rows * kBrailleDotsDown;
+    int repeat_x = 1, repeat_y = 1;
+    if (in_symbols && dots_x < full.width && dots_y < full.height) {
+      shrunk = shrink_keeping_lines(full, dots_x, dots_y);
+      screen = &shrunk;
+      repeat_x = kChafaCellPixels / kBrailleDotsAcross;
+      repeat_y = kChafaCellPixels / kBrailleDotsDown;
+    }
+    // Graphics get a screen larger than the picture's pixels reduced by
+    // area averaging first: every row of a dense surface then stays as
+    // shading, and libchafa is not handed a picture many times the size it
+    // draws.
+    std::vector<uint32_t> reduced;
+    const int box_width = box.columns * cell.width, box_height = box.rows * cell.height;
+    if (!in_symbols && box_width > 0 && box_height > 0 && box_width < full.width &&
+        box_height < full.height)
+      reduced = reduce_area(full, kPalette, box_width, box_height);
+    const int width = reduced.empty() ? screen->width * repeat_x : box_width;
+    const int height = reduced.empty() ? screen->height * repeat_y : box_height;
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        uint32_t colour = reduced.empty() ? kPalette[screen->at(x / repeat_x, y / repeat_y) & 15]
+                                          : reduced[static_cast<size_t>(y) * width + x];
+        uint8_t* to = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+        to[0] = static_cast<uint8_t>(colour >> 16);
+        to[1] = static_cast<uint8_t>(colour >> 8);
+        to[2] = static_cast<uint8_t>(colour);
+        to[3] = 0xFF;
+      }
+    }
+
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_pixel_mode(config, form.pixels);
+    chafa_canvas_config_set_canvas_mode(config, form.colours);
+    chafa_canvas_config_set_geometry(config, box.columns, box.rows);
+    if (cell.width > 0)
+      chafa_canvas_config_set_cell_geometry(config, cell.width, cell.height);
+    if (in_symbols) {
+      // Thin light lines on black: braille dots, 2 x 4 to a cell, draw them
+      // finest, and a blank is a space. Dithering would only add noise.
+      ChafaSymbolMap* symbols = chafa_symbol_map_new();
+      chafa_symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_BRAILLE);
+      chafa_symbol_map_remove_by_range(symbols, kBlankBraille, kBlankBraille);
+      chafa_symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_SPACE);
+      chafa_canvas_config_set_symbol_map(config, symbols);
+      chafa_symbol_map_unref(symbols);
+      chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+      if (no_colour_)
+        chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_FGBG);
+    }
+    ChafaCanvas* canvas = chafa_canvas_new(config);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width,
+                                 height, width * 4);
+    GString* printed = chafa_canvas_print(canvas, info_);
+    std::string picture(printed->str, printed->len);
+    g_string_free(printed, TRUE);
+    chafa_canvas_unref(canvas);
+    chafa_canvas_config_unref(config);
+    return picture;
+  }
+
+  // SIGWINCH is let through only while the key wait sleeps, so that a resize
+  // never interrupts a drawing and none is missed between two waits.
+  void watch_resize() {
+    struct sigaction action {};
+    action.sa_handler = note_resize;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGWINCH, &action, &resize_before_);
+    sigset_t winch;
+    sigemptyset(&winch);
+    sigaddset(&winch, SIGWINCH);
+    pthread_sigmask(SIG_BLOCK, &winch, &mask_before_);
+    wait_mask_ = mask_before_;
+    sigdelset(&wait_mask_, SIGWINCH);
+    sigset_t stops = stop_signals();
+    for (int sig = 1; sig < NSIG; ++sig)
+      if (sigismember(&stops, sig) == 1)
+        sigdelset(&wait_mask_, sig);
+    watching_ = true;
+  }
+
+  void stop_resize_watch() {
+    if (!watching_)
+      return;
+    watching_ = false;
+    pthread_sigmask(SIG_SETMASK, &mask_before_, nullptr);
+    sigaction(SIGWINCH, &resize_before_, nullptr);
+    g_resized = 0;
+  }
+
+  int fd_;
+  ChafaTermInfo* info_ = nullptr;
+  const bool no_colour_;
+  const std::string title_;  // the program's, which a grab's note follows
+  TerminalForm form_;
+  std::optional<TerminalHold> hold_;
+  std::string pending_;  // keys typed ahead of the terminal's answer
+  bool watching_ = false;
+  struct sigaction resize_before_ {};
+  sigset_t mask_before_{};
+  sigset_t wait_mask_{};
+};
+
+}  // namespace
+
+std::unique_ptr<Device> start_terminal_device(const DeviceSetup& setup, int16_t& code,
+                                              Reason& reason) {
+  int fd = open_controlling_tty();
+  std::optional<std::string> refused = terminal_refusal(fd >= 0, std::getenv("TERM"));
+  if (refused) {
+    if (fd >= 0)
+      ::close(fd);
+    code = kGrNotDetected;
+    reason = "can not start the terminal device: " + *refused;
+    return nullptr;
+  }
+  auto device = std::make_unique<TerminalDevice>(fd, setup.title);
+  if (!device->begin()) {
+    code = kGrNotDetected;
+    return nullptr;
+  }
+  return device;
+}

@@ -1,0 +1,113 @@
+#include "vector_device.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <new>
+
+#include "drawing_record.h"
+#include "graphics/devices/shared/file_device.h"
+#include "vector_draw.h"
+
+namespace {
+
+enum class Format { kSvg, kPdf };
+
+// Where cairo puts the file's bytes as it makes them.
+cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
+  try {
+    static_cast<std::vector<uint8_t>*>(closure)->insert(
+        static_cast<std::vector<uint8_t>*>(closure)->end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    return CAIRO_STATUS_NO_MEMORY;
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
+
+cairo_surface_t* page(Format format, std::vector<uint8_t>& bytes, const Screen& screen,
+                      const std::string& title) {
+  if (format == Format::kSvg) {
+    cairo_surface_t* surface =
+        cairo_svg_surface_create_for_stream(append, &bytes, screen.width, screen.height);
+    cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
+    return surface;
+  }
+  cairo_surface_t* surface =
+      cairo_pdf_surface_create_for_stream(append, &bytes, screen.width, screen.height);
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "zelto");
+  return surface;
+}
+
+class VectorDevice : public FileDevice {
+ public:
+  VectorDevice(Format format, std::string title, std::string path,
+               std::unique_ptr<ReplacedFile> file)
+      : FileDevice(std::move(path), std::move(file)), format_(format), title_(std::move(title)) {}
+
+  void cleared(const Viewport& viewport, uint8_t back_colour) override {
+    keep([&] { record_.clear(viewport, back_colour); });
+  }
+  void filled(const Viewport& viewport, size_t n, const int16_t* points, const FillStyle& style,
+              uint8_t outline_colour) override {
+    keep([&] { record_.fill(viewport, n, points, style, outline_colour); });
+  }
+
+ private:
+  // A step that does not fit in memory leaves a picture that can not be
+  // complete, which the close reports.
+  template <typename Step>
+  void keep(Step step) {
+    if (out_of_memory_)
+      return;
+    try {
+      step();
+    } catch (const std::bad_alloc&) {
+      out_of_memory_ = true;
+    }
+  }
+
+  bool encode(const Screen& screen, std::vector<uint8_t>& bytes, std::string& reason) override {
+    if (out_of_memory_) {
+      reason = "out of memory";
+      return false;
+    }
+    cairo_surface_t* surface = page(format_, bytes, screen, title_);
+    cairo_t* cr = cairo_create(surface);
+    draw_record(cr, record_, screen.width, screen.height);
+    cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    if (status == CAIRO_STATUS_SUCCESS)
+      status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+      reason = cairo_status_to_string(status);
+      return false;
+    }
+    return true;
+  }
+
+  const Format format_;
+  const std::string title_;
+  DrawingRecord record_;
+  bool out_of_memory_ = false;
+};
+
+std::unique_ptr<Device> start(Format format, const DeviceSetup& setup, int16_t& code,
+                              Reason& reason) {
+  std::unique_ptr<ReplacedFile> file = open_device_file(setup.argument, code, reason);
+  if (!file)
+    return nullptr;
+  return std::make_unique<VectorDevice>(format, setup.title, setup.argument, std::move(file));
+}
+
+}  // namespace
+
+std::unique_ptr<Device> start_svg_device(const DeviceSetup& setup, int16_t& code, Reason& reason) {
+  return start(Format::kSvg, setup, code, reason);
+}
+
+std::unique_ptr<Device> start_pdf_device(const DeviceSetup& setup, int16_t& code, Reason& reason) {
+  return start(Format::kPdf, setup, code, reason);
+}

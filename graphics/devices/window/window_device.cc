@@ -1,0 +1,327 @@
+#include "window_device.h"
+
+#include <SDL2/SDL.h>
+#include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+#include "graphics/devices/shared/grab_file.h"
+#include "graphics/tty/terminal_hold.h"
+#include "graphics/tty/tty_watch.h"
+#include "window_canvas.h"
+#include "window_fit.h"
+#include "window_keys.h"
+#include "window_x11.h"
+#include "window_zoom.h"
+
+namespace {
+
+// While drawing, the window shows the picture growing at most this often.
+constexpr Uint64 kDrawingFrameMs = 50;
+// ... and at most once in this many times as long as showing it took.
+constexpr Uint64 kDrawingShare = 5;
+
+std::optional<std::string> video_drivers() {
+  // Set by hand, SDL's own choice is the user's.
+  if (const char* chosen = std::getenv("SDL_VIDEODRIVER"); chosen && *chosen)
+    return chosen;
+  // Only display servers that are named are tried: a driver for one that is
+  // not (Wayland without WAYLAND_DISPLAY, the console's DRM) would complain
+  // or take over the console.
+  std::string drivers;
+  if (const char* x = std::getenv("DISPLAY"); x && *x)
+    drivers = "x11";
+  if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w)
+    drivers += drivers.empty() ? "wayland" : ",wayland";
+  if (drivers.empty())
+    return std::nullopt;
+  return drivers;
+}
+
+class WindowDevice : public Device {
+ public:
+  WindowDevice(SDL_Window* window, std::string title)
+      : window_(window), title_(std::move(title)), tty_event_(SDL_RegisterEvents(1)) {
+    x11_ = x11_watch(window_);
+  }
+  ~WindowDevice() override { shut_down(); }
+
+  std::optional<Reason> changed(const Screen& screen) override {
+    if (!window_)
+      return std::nullopt;
+    if (take_closing())
+      return "the window was closed before the picture was complete";
+    // A big screen costs more to show: then it is shown less often, so that
+    // showing it never takes more than a small share of the drawing.
+    Uint64 now = SDL_GetTicks64();
+    if (now - shown_at_ >= std::max(kDrawingFrameMs, kDrawingShare * present_cost_))
+      present(screen);
+    return std::nullopt;
+  }
+
+  int wait_key(const Screen& screen) override {
+    if (!window_)
+      return -1;
+    present(screen);
+    watch_terminal();
+    key_ = -1;
+    waiting_ = true;
+    while (waiting_) {
+      SDL_Event e;
+      if (!SDL_WaitEvent(&e))
+        break;
+      // Everything that has come is seen before the window is drawn again,
+      // so that a drag or a spun wheel costs one picture, not one each.
+      bool redraw = handle(e, screen);
+      while (waiting_ && SDL_PollEvent(&e))
+        redraw = handle(e, screen) || redraw;
+      if (waiting_ && redraw)
+        present(screen);
+    }
+    unwatch_terminal();
+    return key_;
+  }
+
+  std::optional<Reason> close(const Screen&) override {
+    shut_down();
+    return std::nullopt;
+  }
+
+  // The terminal is put back by the signal guard, which holds its settings
+  // during a key wait, and the display server drops the window with the
+  // process: nothing is left that could be given back safely from here.
+  void abort() noexcept override {}
+
+ private:
+  // A window that can no longer show the picture: closed by the user (the
+  // window manager's close, which SDL also turns into its quit), or
+  // destroyed under the program.
+  bool closes(const SDL_Event& e) const {
+    return e.type == SDL_QUIT ||
+           (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) ||
+           destroyed(e);
+  }
+  bool destroyed(const SDL_Event& e) const { return x11_ && x11_destroyed(e, window_); }
+
+  // One event of the wait; true where the window is to be drawn anew.
+  bool handle(const SDL_Event& e, const Screen& screen) {
+    if (e.type == tty_event_) {
+      if (e.user.code >= 0) {
+        key_ = e.user.code;
+        waiting_ = false;
+      } else {
+        unwatch_terminal();  // hung up: the window alone is left
+      }
+    } else if (e.type == SDL_KEYDOWN) {
+      switch (classify_key(e.key.keysym.sym, e.key.keysym.mod, e.key.repeat != 0)) {
+        case WindowKey::kKey:
+          key_ = key_character(e.key.keysym.sym);
+          waiting_ = false;
+          break;
+        case WindowKey::kGrab:
+          grab(screen);
+          break;
+        case WindowKey::kNone:
+          break;
+      }
+    } else if (closes(e)) {
+      gone_ = gone_ || destroyed(e);
+      waiting_ = false;
+    } else if (e.type == SDL_WINDOWEVENT) {
+      return true;  // exposed, resized, shown again: drawn anew
+    } else {
+      return look(e, screen);
+    }
+    return false;
+  }
+
+  // The mouse: the wheel zooms about the pointer, a drag with the left
+  // button pans, a double click shows the whole screen again. True where the
+  // view changed.
+  bool look(const SDL_Event& e, const Screen& screen) {
+    const ViewRoom room = room_for(screen);
+    Placement next = view_;
+    if (e.type == SDL_MOUSEWHEEL) {
+      int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      int x = 0, y = 0;
+      SDL_GetMouseState(&x, &y);
+      next = zoom(view_, steps, x, y, room);
+    } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT &&
+               e.button.clicks >= 2) {
+      next = place(room.window_width, room.window_height, room.screen_width, room.screen_height);
+    } else if (e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_LMASK)) {
+      next = pan(view_, e.motion.xrel, e.motion.yrel, room);
+    } else {
+      return false;
+    }
+    if (next == view_)
+      return false;
+    view_ = next;
+    fitted_ = view_ == place(room.window_width, room.window_height, room.screen_width,
+                             room.screen_height);
+    return true;
+  }
+
+  ViewRoom room_for(const Screen& screen) const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+      w = surface->w;
+      h = surface->h;
+    }
+    return {w, h, screen.width, screen.height};
+  }
+
+  // During drawing: whether the window has been closed, leaving the keys
+  // queued for the wait, so that a key pressed while the picture grows ends
+  // the wait once it is complete.
+  bool take_closing() {
+    SDL_PumpEvents();
+    SDL_Event e;
+    bool closing = false;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_SYSWMEVENT) > 0)
+      if (closes(e)) {
+        closing = true;
+        gone_ = gone_ || destroyed(e);
+      }
+    return closing;
+  }
+
+  // The screen in the window as the view has it, black around it: the whole
+  // screen fitted to the window until the mouse zooms in.
+  void present(const Screen& screen) {
+    if (gone_)
+      return;
+    Uint64 started = SDL_GetTicks64();
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface)
+      return;
+    int w = surface->w, h = surface->h;
+    const ViewRoom room{w, h, screen.width, screen.height};
+    view_ = fitted_ ? place(w, h, screen.width, screen.height) : keep_over(view_, room);
+    paint_view(screen, view_, w, h, canvas_);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+      return;
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, canvas_.data(), w * 4,
+                      surface->format->format, surface->pixels, surface->pitch);
+    if (SDL_MUSTLOCK(surface))
+      SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(window_);
+    shown_at_ = SDL_GetTicks64();
+    present_cost_ = shown_at_ - started;
+  }
+
+  // Shift+Alt+F9: the screen to the first free zelto-NNN.png here, its name
+  // (or why it failed) in the title, since nothing is written to the console
+  // while the picture is shown.
+  void grab(const Screen& screen) {
+    std::string reason;
+    std::optional<std::string> name = grab_screen(".", screen, reason);
+    std::string title = title_ + " - " + (name ? *name : "grab failed: " + reason);
+    SDL_SetWindowTitle(window_, title.c_str());
+  }
+
+  // Keys typed on the terminal end the wait too, through an event of our own.
+  void watch_terminal() {
+    tty_ = open_controlling_tty();
+    if (tty_ < 0)
+      return;
+    Uint32 type = tty_event_;
+    watch_.emplace(tty_, [type](int key) {
+      SDL_Event e{};
+      e.type = type;
+      e.user.code = key;
+      SDL_PushEvent(&e);
+    });
+  }
+  void unwatch_terminal() {
+    watch_.reset();
+    if (tty_ >= 0) {
+      ::close(tty_);
+      tty_ = -1;
+    }
+  }
+
+  void shut_down() {
+    unwatch_terminal();
+    if (!window_)
+      return;
+    SDL_Window* window = window_;
+    window_ = nullptr;
+    // A lost connection leaves nothing to give back: the process is ending,
+    // and the server has dropped its windows.
+    if (x11_lost())
+      return;
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    x11_unguard();
+  }
+
+  SDL_Window* window_;
+  const std::string title_;
+  const Uint32 tty_event_;
+  bool x11_ = false;
+  bool gone_ = false;  // destroyed by someone else: nothing more to draw on
+  Uint64 shown_at_ = 0;
+  Uint64 present_cost_ = 0;  // how long the last showing took, in ms
+  Placement view_;
+  bool fitted_ = true;  // the whole screen, fitted to the window whatever its size
+  std::vector<uint32_t> canvas_;
+  int key_ = -1;          // what the wait gives back
+  bool waiting_ = false;  // until a key, or the window is closed
+  int tty_ = -1;
+  std::optional<TtyWatch> watch_;
+};
+
+}  // namespace
+
+std::unique_ptr<Device> start_window_device(const DeviceSetup& setup, int16_t& code,
+                                            Reason& reason) {
+  const Screen& screen = setup.screen;
+  code = kGrNotDetected;
+  std::optional<std::string> drivers = video_drivers();
+  if (!drivers) {
+    reason = "can not start the window device: no display is named (DISPLAY and "
+             "WAYLAND_DISPLAY are not set)";
+    return nullptr;
+  }
+  // The program's own signal guard gives the display back; SDL's would turn
+  // Ctrl-C into a quit event that nothing reads while drawing.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers->c_str());
+  // The picture is made at the window's size already: it goes to the window
+  // as it is, with no texture of the graphics card's in between.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A picture left up for a long time lets the screen saver come.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  x11_guard();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    reason = std::string("can not start the window device: the display server could not be "
+                         "reached: ") + SDL_GetError();
+    x11_unguard();
+    return nullptr;
+  }
+
+  SDL_Rect desk{0, 0, screen.width, screen.height};
+  if (SDL_GetDisplayUsableBounds(0, &desk) != 0) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) == 0)
+      desk = {0, 0, mode.w, mode.h};
+  }
+  // The whole screen, magnified or reduced to what the desktop holds.
+  Placement whole = place(desk.w, desk.h, screen.width, screen.height);
+  int w = whole.width, h = whole.height;
+  SDL_Window* window = SDL_CreateWindow(setup.title.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+                                        SDL_WINDOWPOS_CENTERED_DISPLAY(0), w, h,
+                                        SDL_WINDOW_RESIZABLE);
+  if (!window) {
+    SDL_Quit();
+    x11_unguard();
+    return nullptr;
+  }
+  SDL_StopTextInput();  // keys, not text: no input method
+  return std::make_unique<WindowDevice>(window, setup.title);
+}

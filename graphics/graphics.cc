@@ -1,0 +1,278 @@
+// The graphics operations over the program-wide graphics state: the screen
+// and its viewport, the drawing and fill settings, the recorded code, and
+// the device that shows the screen.
+#include "graphics.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "graphics/devices/device.h"
+#include "graphics/devices/device_select.h"
+#include "error_text.h"
+#include "graphics/raster/raster.h"
+#include "screen.h"
+#include "graphics/tty/signals.h"
+#include "graphics/raster/stacked_rows.h"
+#include "graphics/tty/tty_keys.h"
+
+namespace {
+
+constexpr int16_t kMaxColour = 15;
+// Linux's limit on one string of the environment, its NUL included.
+constexpr size_t kLongestEnvironmentString = 131072;
+
+struct Graphics {
+  std::unique_ptr<Screen> screen;  // open while there is one
+  std::unique_ptr<Device> device;
+  Viewport viewport;
+  uint8_t colour = kMaxColour;
+  uint8_t back_colour = 0;
+  FillStyle fill{};
+  int16_t code = kGrOk;
+  std::string device_name;  // of the last initgraph, for the texts of -3 and -4
+  std::string title = "zelto";  // for a device that shows the screen in a window
+  GridShape grid;  // of the picture to come, for the choice of mode
+  // Row polygons that fillpoly has taken but not yet drawn: they are drawn
+  // together, nearest first, before anything looks at the screen or draws
+  // anything else on it.
+  StackedRows held;
+};
+
+Graphics g;
+
+// True with a screen open; else records -1, as for any operation that needs one.
+bool open_or_record() {
+  if (g.screen)
+    return true;
+  g.code = kGrNotInstalled;
+  return false;
+}
+
+// Draws the rows held, and lets the device see them.
+void draw_held() {
+  if (g.held.empty())
+    return;
+  g.held.draw(*g.screen);
+  if (std::optional<Reason> why = g.device->changed(*g.screen))
+    end_run(*why);
+}
+
+void fail(int16_t* graphdriver, int16_t code) {
+  g.code = code;
+  if (graphdriver)
+    *graphdriver = code;
+}
+
+// Every line that the library writes on standard error.
+void say(std::string_view reason) {
+  std::fprintf(stderr, "zelto: %.*s\n", static_cast<int>(reason.size()), reason.data());
+}
+
+}  // namespace
+
+const Screen* graph_screen() {
+  if (g.screen)
+    draw_held();
+  return g.screen.get();
+}
+
+void graph_set_title(const char* title) { g.title = title ? title : ""; }
+
+void graph_set_grid(int columns, int rows) { g.grid = {columns, rows}; }
+
+// Every driver number asks for detection, so ZELTO_DEVICE alone chooses the
+// device; the directory is not used, there being no driver files.
+void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
+  if (g.screen) {
+    // Opening again closes the open screen first, as closegraph would; a
+    // picture that can not be delivered ends this attempt with its code.
+    closegraph();
+    if (g.code != kGrOk)
+      return fail(graphdriver, g.code);
+  }
+
+  DeviceChoice choice =
+      choose_device(std::getenv("ZELTO_DEVICE"), std::getenv("ZELTO_SIZE"), look_around(), g.grid);
+  g.device_name = choice.name;
+  if (choice.code != kGrOk) {
+    if (!choice.reason.empty())
+      say(choice.reason);
+    return fail(graphdriver, choice.code);
+  }
+
+  // Made before the device starts, which may keep it in view.
+  std::unique_ptr<Screen> screen;
+  try {
+    screen = std::make_unique<Screen>(Screen{
+        choice.width, choice.height,
+        std::vector<uint8_t>(static_cast<size_t>(choice.width) * choice.height)});
+  } catch (const std::bad_alloc&) {
+    return fail(graphdriver, kGrNoLoadMemory);
+  }
+
+  int16_t code = kGrNotDetected;
+  // Why each device tried did not start: said only when none does, so that
+  // a run that falls back from the window to the terminal stays quiet.
+  std::vector<Reason> refusals;
+  for (const DeviceTry& attempt : choice.tries) {
+    const DeviceEntry* entry = find_device(attempt.device);
+    code = kGrNotDetected;  // unless the device gives a code of its own
+    if (!entry)
+      continue;
+    Reason reason;
+    std::unique_ptr<Device> device =
+        start_device(*entry, {attempt.argument, *screen, g.title, g.grid}, code, reason);
+    if (!device) {
+      if (!reason.empty())
+        refusals.push_back(std::move(reason));
+      continue;
+    }
+    if (!reason.empty())
+      say(reason);
+
+    g.screen = std::move(screen);
+    g.device = std::move(device);
+    guard_device(g.device.get());
+    if (g.device_name.empty())
+      g.device_name = entry->name;
+    g.viewport = {0, 0, choice.width - 1, choice.height - 1};
+    g.colour = static_cast<uint8_t>(kMaxColour);
+    g.back_colour = 0;
+    std::fill(std::begin(g.fill.pattern), std::end(g.fill.pattern), 0xFF);
+    g.fill.fill_colour = static_cast<uint8_t>(kMaxColour);
+    g.fill.back_colour = g.back_colour;
+    g.code = kGrOk;
+    if (graphdriver)
+      *graphdriver = entry->driver;
+    if (graphmode)
+      *graphmode = 0;
+    return;
+  }
+  for (const Reason& reason : refusals)
+    say(reason);
+  fail(graphdriver, code);
+}
+
+int16_t graphresult() {
+  int16_t code = g.code;
+  g.code = kGrOk;
+  return code;
+}
+
+const char* grapherrormsg(int16_t errorcode) {
+  // One buffer that every call fills again, as the old interface has it: a
+  // pointer kept from an earlier call reads the latest text, and is never
+  // left pointing at memory given back. It holds the longest device name
+  // the environment can carry (an environment string is at most 128 KiB);
+  // only a longer one set by the program itself is cut.
+  static char text[kLongestEnvironmentString + 64];
+  // There are no font files, so the font texts name none.
+  const std::string full = error_text(errorcode, g.device_name, "");
+  const size_t length = std::min(full.size(), sizeof text - 1);
+  std::memcpy(text, full.data(), length);
+  text[length] = '\0';
+  return text;
+}
+
+void clearviewport() {
+  if (!open_or_record())
+    return;
+  draw_held();
+  Screen& screen = *g.screen;
+  const Viewport& v = g.viewport;
+  for (int y = v.top; y <= v.bottom; ++y) {
+    auto row = screen.pixels.begin() + static_cast<ptrdiff_t>(y) * screen.width;
+    std::fill(row + v.left, row + v.right + 1, g.back_colour);
+  }
+  g.device->cleared(v, g.back_colour);
+  if (std::optional<Reason> why = g.device->changed(screen))
+    end_run(*why);
+}
+
+// Without a screen there is no mode: 0, with -1 recorded.
+int16_t getmaxx() { return open_or_record() ? static_cast<int16_t>(g.screen->width - 1) : 0; }
+int16_t getmaxy() { return open_or_record() ? static_cast<int16_t>(g.screen->height - 1) : 0; }
+int16_t getmaxcolor() { return open_or_record() ? kMaxColour : 0; }
+
+void setfillpattern(const char* upattern, int16_t color) {
+  if (!open_or_record())
+    return;
+  draw_held();
+  if (!upattern || color < 0 || color > kMaxColour) {
+    g.code = kGrError;
+    return;
+  }
+  std::memcpy(g.fill.pattern, upattern, sizeof g.fill.pattern);
+  g.fill.fill_colour = static_cast<uint8_t>(color);
+}
+
+void fillpoly(size_t numpoints, const int16_t* polypoints) {
+  if (!open_or_record() || !polypoints)
+    return;
+  g.fill.back_colour = g.back_colour;
+  // A vector device draws each polygon as it comes, in order.
+  g.device->filled(g.viewport, numpoints, polypoints, g.fill, g.colour);
+  // The viewer's rows are held, to be drawn together front to back: a run
+  // of them costs their columns rather than their areas. Anything else is
+  // drawn at once, after the rows before it.
+  const StackedRows::Survey survey = StackedRows::survey(numpoints, polypoints);
+  if (survey.holds) {
+    if (!g.held.joins(g.viewport, g.fill, g.colour, numpoints))
+      draw_held();
+    if (g.held.push(g.viewport, g.fill, g.colour, numpoints, polypoints, survey))
+      return;
+  }
+  draw_held();
+  fill_polygon(*g.screen, g.viewport, numpoints, polypoints, g.fill, g.colour);
+  if (std::optional<Reason> why = g.device->changed(*g.screen))
+    end_run(*why);
+}
+
+void closegraph() {
+  if (!g.screen)
+    return;
+  draw_held();
+  // Still guarded while the device delivers, so that a signal meanwhile
+  // aborts it rather than leave a partial picture.
+  std::optional<Reason> undelivered = g.device->close(*g.screen);
+  unguard_device();
+  g.device.reset();
+  g.screen.reset();
+  if (undelivered) {
+    say(*undelivered);
+    g.code = kGrIoError;
+  }
+}
+
+int graph_getkey() {
+  if (g.screen) {
+    draw_held();
+    return g.device->wait_key(*g.screen);
+  }
+  return read_terminal_key();
+}
+
+void graph_abort() {
+  if (!g.screen)
+    return;
+  g.held.drop();
+  g.device->abort();
+  unguard_device();
+  g.device.reset();
+  g.screen.reset();
+}
+
+void end_run(std::string_view reason) {
+  // Out of the signals' reach before anything is destroyed, here or by the
+  // exit, so that a signal meanwhile finds nothing to call into.
+  graph_abort();
+  say(reason);
+  std::exit(1);
+}

@@ -1,0 +1,100 @@
+// The rows of a surface, held back and drawn front to back.
+//
+// fillpoly paints a polygon's whole interior and then its outline, so a
+// surface drawn row after row in painter's order costs its rows times their
+// area. What is left on the screen is simpler than that: with one fill style,
+// outline colour and viewport, a pixel takes the outline colour where the
+// last polygon that covers it covers it with its outline, the pattern where
+// it covers it with its interior only, and keeps its colour where none does.
+// Consecutive rows drawn with the same settings can therefore be held and
+// drawn from the last to the first, each screen column keeping what nearer
+// rows have taken of it (column_cover.h): each row then costs its columns
+// and its outline, not its area, and the columns, being independent, are
+// drawn in bands on several threads.
+//
+// Only rows whose every column is a few runs are held: row profiles
+// (profile_fill.h), whose columns are an interior run, an outline run and
+// the baseline's pixel, and polygons whose points all lie on one vertical
+// (rows of no width), which have no interior and an outline of one run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "graphics/screen.h"
+
+class StackedRows {
+ public:
+  // The room the held rows may take before they must be drawn: a surface of
+  // many rows is drawn in several stacks, each over the ones before it,
+  // which is painter's order again between them.
+  static constexpr size_t kRoom = size_t{16} << 20;
+
+  // How a row is kept: a row of no width by its run alone; a row profile
+  // whose columns are evenly spaced, as the viewer's are, by the heights of
+  // its profile; any other by its points.
+  enum class Shape : uint8_t { kVertical, kEven, kPoints };
+  // What one pass over a polygon's points tells: whether it can be held,
+  // how it would be kept, and the scanlines its points lie in. A row of
+  // tens of thousands of points is looked at once, not once a question.
+  struct Survey {
+    bool holds = false;
+    Shape shape = Shape::kPoints;
+    int32_t step = 0;  // kEven: the columns between its profile points
+    int32_t y_lo = 0, y_hi = 0;
+  };
+  static Survey survey(size_t n, const int16_t* points);
+  // Whether the polygon of n points is one that can be held.
+  static bool holds(size_t n, const int16_t* points) { return survey(n, points).holds; }
+
+  // Whether a polygon that holds() may join the rows held: drawn with the
+  // same settings, and with room left for it. Always true with none held.
+  bool joins(const Viewport& viewport, const FillStyle& style, uint8_t outline_colour,
+             size_t n) const;
+  // Holds a copy of the polygon, one that holds(), after those already held; false, with
+  // nothing changed, when there is no memory for it.
+  bool push(const Viewport& viewport, const FillStyle& style, uint8_t outline_colour, size_t n,
+            const int16_t* points) {
+    return push(viewport, style, outline_colour, n, points, survey(n, points));
+  }
+  // The same with the polygon's survey already taken.
+  bool push(const Viewport& viewport, const FillStyle& style, uint8_t outline_colour, size_t n,
+            const int16_t* points, const Survey& survey);
+  bool empty() const { return rows_.empty(); }
+  // The memory the rows held take.
+  size_t held_bytes() const {
+    return data_.size() * sizeof(int16_t) + rows_.size() * sizeof(Row);
+  }
+
+  // Draws the rows held onto the screen, pixel for pixel as fill_polygon
+  // called for each in turn would, and lets go of them. Front to back on up
+  // to `threads` threads; 0 leaves the number to the cores there are and the
+  // work, and rows too low to gain from it are then filled one by one.
+  // Short of memory for the columns' runs, it draws them with fill_polygon
+  // one by one instead: a pixel that any of them covers takes the same
+  // colour whatever it held, so what was drawn already does not matter.
+  void draw(Screen& screen, unsigned threads = 0);
+  // Lets go of them undrawn.
+  void drop();
+
+ private:
+  struct Row {
+    size_t start;  // its heights or points in data_
+    uint32_t n;
+    Shape shape;
+    int16_t base;        // a profile's baseline
+    int32_t x_lo, x_hi;  // the columns its pixels lie in
+    int32_t step;        // kEven: the columns between its profile points
+    int32_t y_lo, y_hi;  // the scanlines they lie in: a row of no width, its outline
+  };
+  // Its points as fillpoly had them, into `out`, room for n (x, y) pairs.
+  void unpack(const Row& row, int16_t* out) const;
+
+  std::vector<int16_t> data_;
+  std::vector<Row> rows_;
+  std::vector<int16_t> unpacked_;  // room for the longest row's points
+  Viewport viewport_;
+  FillStyle style_{};
+  uint8_t outline_ = 0;
+};
