@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <new>
-#include <system_error>
 
-#include "viewer/read/parallel_scan.h"
+#include "base/cores.h"
+#include "base/parts.h"
 #include "base/spin_pause.h"
 
 namespace {
@@ -62,7 +62,7 @@ RowFeed::RowFeed(const SurfaceLayout& layout, const float* values, int16_t rows,
   const size_t count = static_cast<size_t>(std::max<int16_t>(rows, 0)) *
                        static_cast<size_t>(std::max<int16_t>(columns, 0));
   if (threads == 0) {
-    const unsigned cores = plan_for_this_machine().threads;
+    const unsigned cores = usable_cores();
     // The caller's thread draws; the others lay out.
     threads = count < kThreadedValues || cores < 2 ? 1 : cores - 1;
   }
@@ -85,16 +85,7 @@ RowFeed::RowFeed(const SurfaceLayout& layout, const float* values, int16_t rows,
   // Each thread lays out every `threads`-th row, so their rows come in
   // turn. A thread that can not be started leaves its rows to the caller's
   // thread, which then lays them all out itself.
-  for (unsigned t = 0; t < threads; ++t) {
-    try {
-      threads_.emplace_back([this, t, threads] { work(t, threads); });
-    } catch (const std::system_error&) {
-      break;
-    } catch (const std::bad_alloc&) {
-      break;
-    }
-  }
-  if (threads_.size() < threads) {
+  if (start_threads(threads_, threads, [this, threads](unsigned t) { work(t, threads); }) < threads) {
     stop();
     slots_.reset();
   }

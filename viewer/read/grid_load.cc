@@ -7,6 +7,7 @@
 #include <new>
 #include <sys/mman.h>
 
+#include "base/cores.h"
 #include "grid_values.h"
 #include "normalise.h"
 #include "parallel_scan.h"
@@ -102,7 +103,7 @@ bool load_grid(TextSource& source, const std::string& name, const Say& say, Load
     return false;
   }
 
-  normalise_on_threads(grid->values, count, report.min, report.max, plan_for_this_machine().threads);
+  normalise_on_threads(grid->values, count, report.min, report.max, usable_cores());
 
   if (!report.complete)
     say(format("     Only %zu of %zu values could be read: reading stopped at row %zu,"

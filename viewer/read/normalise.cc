@@ -1,9 +1,8 @@
 #include "normalise.h"
 
 #include <algorithm>
-#include <exception>
-#include <thread>
-#include <vector>
+
+#include "base/parts.h"
 
 void normalise(float* values, size_t count, long double min, long double max) {
   long double range = max - min;
@@ -30,16 +29,10 @@ void normalise_on_threads(float* values, size_t count, long double min, long dou
   const size_t shares = std::min<size_t>(std::max(threads, 1u), most);
   // Shares of whole cache lines, so that no two threads write to one.
   const size_t share = (count / shares + 15) / 16 * 16;
-  std::vector<std::thread> helpers;
-  size_t from = 0;
-  for (size_t k = 1; k < shares && from + share < count; ++k, from += share) {
-    try {
-      helpers.emplace_back(normalise, values + from, share, min, max);
-    } catch (const std::exception&) {
-      break;  // this thread does the rest
-    }
-  }
-  normalise(values + from, count - from, min, max);
-  for (std::thread& t : helpers)
-    t.join();
+  // The last part takes what is left, maybe less than a share.
+  const auto parts = static_cast<unsigned>(share == 0 ? 1 : std::min(shares, (count + share - 1) / share));
+  run_in_parts(parts, [=](unsigned part) {
+    const size_t from = part * share;
+    normalise(values + from, part + 1 == parts ? count - from : share, min, max);
+  });
 }

@@ -6,13 +6,14 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
-#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/cores.h"
+#include "base/parts.h"
 #include "block_scan.h"
 #include "block_text.h"
 #include "base/spin_pause.h"
@@ -124,13 +125,8 @@ class Scanners {
  public:
   Scanners(unsigned threads, size_t slots, float* store, size_t count)
       : queue_(slots), pages_(store, count) {
-    for (unsigned i = 0; i < threads; ++i) {
-      try {
-        threads_.emplace_back([this] { work(); });
-      } catch (const std::exception&) {
-        break;  // no room for another thread: the ones started do the work
-      }
-    }
+    // As many as start: the ones started do the work.
+    start_threads(threads_, threads, [this](unsigned) { work(); });
   }
   ~Scanners() {
     submitted_.fetch_or(kClosing, std::memory_order_release);
@@ -407,13 +403,7 @@ void BlockReader::hand_back(std::string_view rest) {
 
 ReadPlan plan_for_this_machine() {
   ReadPlan plan;
-  unsigned cores = std::thread::hardware_concurrency();
-  // A process held to fewer cores (a container, taskset) gets that many.
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-    cores = cores == 0 ? static_cast<unsigned>(CPU_COUNT(&allowed))
-                       : std::min(cores, static_cast<unsigned>(CPU_COUNT(&allowed)));
-  plan.threads = std::max(1u, cores);
+  plan.threads = usable_cores();
   return plan;
 }
 

@@ -22,7 +22,7 @@ struct ReadPlan {
   size_t block = 128 << 10;  // bytes of text per block, about
 };
 
-// One scanning thread per core, from std::thread::hardware_concurrency.
+// One scanning thread per core the process may use.
 ReadPlan plan_for_this_machine();
 
 // Reads rows x columns values into the store, row by row, calling on_row as

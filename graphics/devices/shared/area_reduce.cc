@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <system_error>
-#include <thread>
+
+#include "base/cores.h"
+#include "base/parts.h"
 
 namespace {
 
@@ -111,21 +112,10 @@ void reduce_area(const Screen& screen, const uint32_t (&palette)[16], SourceRect
 
   const double work =
       static_cast<double>(job.across.share.size()) * static_cast<double>(job.down.share.size());
-  unsigned threads = work < kWorkForThreads ? 1 : std::min(std::thread::hardware_concurrency(),
-                                                           kMostThreads);
+  unsigned threads = work < kWorkForThreads ? 1 : std::min(usable_cores(), kMostThreads);
   threads = std::clamp(threads, 1u, static_cast<unsigned>(out_height));
-  std::vector<std::thread> helpers;
-  const auto part = [&](unsigned t) { return static_cast<int>(int64_t{out_height} * t / threads); };
-  for (unsigned t = 1; t < threads; ++t) {
-    try {
-      helpers.emplace_back(reduce_rows, std::cref(job), part(t), part(t + 1));
-    } catch (const std::system_error&) {  // no thread to be had: done here instead
-      reduce_rows(job, part(t), part(t + 1));
-    }
-  }
-  reduce_rows(job, 0, part(1));
-  for (std::thread& helper : helpers)
-    helper.join();
+  const auto row = [&](unsigned t) { return static_cast<int>(int64_t{out_height} * t / threads); };
+  run_in_parts(threads, [&](unsigned t) { reduce_rows(job, row(t), row(t + 1)); });
 }
 
 std::vector<uint32_t> reduce_area(const Screen& screen, const uint32_t (&palette)[16],

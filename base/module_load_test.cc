@@ -1,5 +1,5 @@
 // Where device modules are looked for, and what is said when none loads.
-#include "device_modules.h"
+#include "module_load.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -65,13 +65,13 @@ TEST(LoadModule, TheReasonIsThatOfTheFileThatIsThere) {
   const std::string missing = dir.file("lib/zelto/devices/zelto-window.so");
   for (const std::vector<std::string>& paths :
        {std::vector{broken, missing}, std::vector{missing, broken}}) {
-    Reason reason;
+    std::string reason;
     EXPECT_EQ(load_module(paths, reason), nullptr);
     EXPECT_EQ(reason.find(broken + ": "), 0u) << reason;
     EXPECT_EQ(reason.find("No such file"), std::string::npos) << reason;
   }
   // With none there, the last one tried says why.
-  Reason reason;
+  std::string reason;
   const std::string other = dir.file("bin/zelto-window.so");
   EXPECT_EQ(load_module({other, missing}, reason), nullptr);
   EXPECT_EQ(reason, missing + ": cannot open shared object file: No such file or directory");
