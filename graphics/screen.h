@@ -28,6 +28,12 @@ struct FillStyle {
   uint8_t pattern[8];   // one byte per row of an 8 x 8 cell, bit 7 leftmost
   uint8_t fill_colour;  // for set bits
   uint8_t back_colour;  // for clear bits
+
+  // The colour of screen pixel (x, y): the one place the rule is kept.
+  uint8_t colour_at(int64_t x, int64_t y) const {
+    return (pattern[y & 7] & (0x80 >> (x & 7))) ? fill_colour : back_colour;
+  }
+  bool operator==(const FillStyle&) const = default;
 };
 
 // The standard 16-colour palette (0 black ... 15 white) as 0xRRGGBB.

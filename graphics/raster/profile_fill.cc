@@ -86,9 +86,7 @@ void write_blocks(Screen& screen, int32_t screen_top, const Blocks& blocks,
   // of 16, so column j of every block is at j modulo 8 in the pattern.
   Bytes colour[8];
   for (int y = 0; y < 8; ++y)
-    for (int j = 0; j < kLanes; ++j)
-      colour[y][j] =
-          (style.pattern[y] & (0x80 >> (j & 7))) ? style.fill_colour : style.back_colour;
+    for (int j = 0; j < kLanes; ++j) colour[y][j] = style.colour_at(j, y);
 
   // A pattern of eight equal rows, such as a solid or empty one, needs no
   // choosing by scanline.

@@ -204,8 +204,7 @@ void fill_span(uint8_t* row, i64 y, i64 from, i64 to, const FillStyle& style) {
     return;
   }
   uint8_t colours[8];
-  for (int i = 0; i < 8; ++i)
-    colours[i] = (bits & (0x80 >> i)) ? style.fill_colour : style.back_colour;
+  for (int i = 0; i < 8; ++i) colours[i] = style.colour_at(i, y);
   for (i64 x = from; x < to; ++x) row[x] = colours[x & 7];
 }
 

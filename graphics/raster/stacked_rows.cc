@@ -13,16 +13,14 @@
 // closed down to the baseline, is a row profile of its own with the same
 // interior runs in those columns, since a column's run depends only on the
 // edge above it and the baseline.
+#include "base/cores.h"
+#include "base/parts.h"
 #include "stacked_rows.h"
 
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <cstring>
 #include <new>
-#include <sched.h>
-#include <system_error>
-#include <thread>
 
 #include "column_cover.h"
 #include "column_runs.h"
@@ -46,21 +44,6 @@ constexpr int64_t kWorkPerThread = int64_t{1} << 16;
 // threads it would have, is filled whole.
 constexpr int64_t kPixelsPerColumn = 512;
 constexpr int64_t kPixelsPerPoint = 8;
-
-unsigned usable_cores() {
-  unsigned cores = std::thread::hardware_concurrency();
-  cpu_set_t allowed;
-  // A process held to fewer cores (taskset, a container) uses only those.
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-    cores = cores == 0 ? static_cast<unsigned>(CPU_COUNT(&allowed))
-                       : std::min(cores, static_cast<unsigned>(CPU_COUNT(&allowed)));
-  return std::max(1u, cores);
-}
-
-bool same_style(const FillStyle& a, const FillStyle& b) {
-  return std::memcmp(a.pattern, b.pattern, sizeof a.pattern) == 0 &&
-         a.fill_colour == b.fill_colour && a.back_colour == b.back_colour;
-}
 
 // A thread's working space for one band: the columns' covers, the outline's
 // run in each, the interior runs, and the part of a profile over the band.
@@ -104,7 +87,7 @@ bool StackedRows::joins(const Viewport& viewport, const FillStyle& style, uint8_
   const size_t bytes = held_bytes() + 2 * n * sizeof(int16_t) + sizeof(Row);
   return bytes <= kRoom && viewport.left == viewport_.left && viewport.top == viewport_.top &&
          viewport.right == viewport_.right && viewport.bottom == viewport_.bottom &&
-         same_style(style, style_) && outline_colour == outline_;
+         style == style_ && outline_colour == outline_;
 }
 
 bool StackedRows::push(const Viewport& viewport, const FillStyle& style, uint8_t outline_colour,
@@ -232,7 +215,7 @@ void StackedRows::draw(Screen& screen, unsigned threads) {
   uint8_t pattern[8][8];  // by column, then scanline, modulo 8
   for (int x = 0; x < 8; ++x)
     for (int y = 0; y < 8; ++y)
-      pattern[x][y] = (style_.pattern[y] & (0x80 >> x)) ? style_.fill_colour : style_.back_colour;
+      pattern[x][y] = style_.colour_at(x, y);
 
   const auto draw_band = [&](int64_t band, BandScratch& s) {
     const int64_t b0 = std::max(lo, (first_band + band) * kBand);
@@ -374,18 +357,8 @@ void StackedRows::draw(Screen& screen, unsigned threads) {
       next = bands;  // the others stop at their next band
     }
   };
-  std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < threads; ++t) {
-    try {
-      helpers.emplace_back(worker);
-    } catch (const std::system_error&) {
-      break;  // no room for another thread: those started share the bands
-    } catch (const std::bad_alloc&) {
-      break;
-    }
-  }
-  worker();
-  for (std::thread& t : helpers) t.join();
+  // Each part takes bands until none is left.
+  run_in_parts(threads, [&](unsigned) { worker(); });
   if (short_of_memory) {
     for (const Row& row : rows_) {
       unpack(row, unpacked_.data());

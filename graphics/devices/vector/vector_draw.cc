@@ -22,10 +22,7 @@ cairo_pattern_t* pattern_source(const FillStyle& style) {
   if (data) {
     for (int y = 0; y < 8; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
-      for (int x = 0; x < 8; ++x) {
-        const bool set = style.pattern[y] & (0x80 >> x);
-        row[x] = kPalette[(set ? style.fill_colour : style.back_colour) & 15];
-      }
+      for (int x = 0; x < 8; ++x) row[x] = kPalette[style.colour_at(x, y) & 15];
     }
   }
   cairo_surface_mark_dirty(cell);
@@ -34,11 +31,6 @@ cairo_pattern_t* pattern_source(const FillStyle& style) {
   cairo_pattern_set_extend(source, CAIRO_EXTEND_REPEAT);
   cairo_pattern_set_filter(source, CAIRO_FILTER_NEAREST);
   return source;
-}
-
-bool same_style(const FillStyle& a, const FillStyle& b) {
-  return std::equal(std::begin(a.pattern), std::end(a.pattern), std::begin(b.pattern)) &&
-         a.fill_colour == b.fill_colour && a.back_colour == b.back_colour;
 }
 
 // The sources of patterned fills, made once for a run of fills in the same
@@ -50,7 +42,7 @@ class PatternCache {
       cairo_pattern_destroy(source_);
   }
   cairo_pattern_t* get(const FillStyle& style) {
-    if (!source_ || !same_style(style, style_)) {
+    if (!source_ || style != style_) {
       if (source_)
         cairo_pattern_destroy(source_);
       source_ = pattern_source(style);
