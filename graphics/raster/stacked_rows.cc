@@ -45,9 +45,11 @@ constexpr int64_t kWorkPerThread = int64_t{1} << 16;
 constexpr int64_t kPixelsPerColumn = 512;
 constexpr int64_t kPixelsPerPoint = 8;
 
+}  // namespace
+
 // A thread's working space for one band: the columns' covers, the outline's
 // run in each, the interior runs, and the part of a profile over the band.
-struct BandScratch {
+struct StackedRows::BandScratch {
   ColumnCover covers[kBand];
   int64_t outline_lo[kBand];
   int64_t outline_hi[kBand];
@@ -55,8 +57,6 @@ struct BandScratch {
   int16_t bottom[kBand];
   int16_t part[2 * (kBand + 4)];
 };
-
-}  // namespace
 
 StackedRows::Survey StackedRows::survey(size_t n, const int16_t* points) {
   Survey s;
@@ -175,183 +175,109 @@ size_t first_edge_reaching(size_t n, const int16_t* points, int32_t x) {
 
 }  // namespace
 
-void StackedRows::draw(Screen& screen, unsigned threads) {
-  const Viewport clip = viewport_;
-  if (rows_.empty() || clip.right < clip.left || clip.bottom < clip.top) return drop();
+int64_t StackedRows::Extent::bands() const { return hi / kBand - lo / kBand + 1; }
 
-  // The viewport's columns that any row reaches, and how many columns of
-  // rows there are to draw.
-  int64_t lo = INT64_MAX, hi = INT64_MIN, work = 0, painted = 0;
+StackedRows::Extent StackedRows::measure() const {
+  const Viewport& clip = viewport_;
+  Extent e{INT64_MAX, INT64_MIN, 0, 0};
   for (const Row& row : rows_) {
     const int64_t a = std::max<int64_t>(clip.left + int64_t{row.x_lo}, clip.left);
     const int64_t b = std::min<int64_t>(clip.left + int64_t{row.x_hi}, clip.right);
     if (a > b) continue;
-    lo = std::min(lo, a);
-    hi = std::max(hi, b);
-    work += b - a + 1;
+    e.lo = std::min(e.lo, a);
+    e.hi = std::max(e.hi, b);
+    e.work += b - a + 1;
     const int64_t rows = std::min<int64_t>(clip.top + int64_t{row.y_hi}, clip.bottom) -
                          std::max<int64_t>(clip.top + int64_t{row.y_lo}, clip.top) + 1;
-    painted += kPixelsPerPoint * row.n;
-    if (row.shape != Shape::kVertical) painted += (b - a + 1) * std::max<int64_t>(rows, 0);
+    e.painted += kPixelsPerPoint * row.n;
+    if (row.shape != Shape::kVertical) e.painted += (b - a + 1) * std::max<int64_t>(rows, 0);
   }
-  if (lo > hi) return drop();
-  const int64_t first_band = lo / kBand, bands = hi / kBand - first_band + 1;
-  const bool chosen = threads != 0;
+  return e;
+}
+
+unsigned StackedRows::threads_for(const Extent& extent, unsigned threads) {
   // Too little work for a second thread needs no asking how many cores.
-  if (!chosen)
-    threads = work < 2 * kWorkPerThread
+  if (threads == 0)
+    threads = extent.work < 2 * kWorkPerThread
                   ? 1
-                  : static_cast<unsigned>(std::min<int64_t>(usable_cores(), work / kWorkPerThread));
-  threads = static_cast<unsigned>(std::min<int64_t>(threads, bands));
-  if (!chosen && painted * threads < kPixelsPerColumn * work) {
-    // Low rows: filled whole, one after another.
-    for (const Row& row : rows_) {
-      unpack(row, unpacked_.data());
-      fill_polygon(screen, clip, row.n, unpacked_.data(), style_, outline_);
-    }
-    return drop();
+                  : static_cast<unsigned>(
+                        std::min<int64_t>(usable_cores(), extent.work / kWorkPerThread));
+  return static_cast<unsigned>(std::min<int64_t>(threads, extent.bands()));
+}
+
+void StackedRows::fill_each(Screen& screen) {
+  for (const Row& row : rows_) {
+    unpack(row, unpacked_.data());
+    fill_polygon(screen, viewport_, row.n, unpacked_.data(), style_, outline_);
+  }
+}
+
+void StackedRows::draw(Screen& screen, unsigned threads) {
+  const Viewport& clip = viewport_;
+  if (rows_.empty() || clip.right < clip.left || clip.bottom < clip.top) return drop();
+  const Extent extent = measure();
+  if (extent.lo > extent.hi) return drop();
+  const bool chosen = threads != 0;
+  threads = threads_for(extent, threads);
+  // Low rows: filled whole, one after another.
+  const bool low = !chosen && extent.painted * threads < kPixelsPerColumn * extent.work;
+  if (low || !draw_bands(screen, extent, threads)) fill_each(screen);
+  drop();
+}
+
+// What the bands are painted with: the screen, the rows held, and the
+// pattern's colours by column, then scanline, modulo 8.
+class StackedRows::BandPainter {
+ public:
+  BandPainter(const StackedRows& held, Screen& screen, const Extent& extent);
+  // Band `band` of the extent's, every row from the last held to the first.
+  void paint(int64_t band, BandScratch& s) const;
+
+ private:
+  // The part of a row profile over its columns `columns` of the band, into
+  // `part`.
+  BandPart cut(const Row& row, ColumnSpan columns, int16_t* part) const;
+  // The outline's run in each of those columns, into s.outline_lo and hi.
+  void outline_runs(const Row& row, const BandPart& part, ColumnSpan columns,
+                    BandScratch& s) const;
+  void paint_profile(const Row& row, ColumnSpan columns, int64_t b0, BandScratch& s) const;
+  // What of each column's outline, baseline pixel and interior (columns
+  // `inner`) no nearer row has taken.
+  void paint_columns(int32_t base, ColumnSpan columns, ColumnSpan inner, int64_t b0,
+                     BandScratch& s) const;
+  void take_outline(ColumnCover& cover, int64_t x, int64_t a, int64_t b) const;
+  // Paint a column's stretch in the outline colour or in the pattern.
+  auto outline_paint(int64_t x) const {
+    return [pixels = pixels_, width = width_, outline = outline_, x](int32_t a, int32_t b) {
+      for (int64_t at = a * width + x, end = b * width + x; at < end; at += width)
+        pixels[at] = outline;
+    };
+  }
+  auto pattern_paint(int64_t x) const {
+    return [pixels = pixels_, width = width_, colours = pattern_[x & 7], x](int32_t a, int32_t b) {
+      for (int32_t y = a; y < b; ++y) pixels[y * width + x] = colours[y & 7];
+    };
   }
 
-  uint8_t pattern[8][8];  // by column, then scanline, modulo 8
-  for (int x = 0; x < 8; ++x)
-    for (int y = 0; y < 8; ++y)
-      pattern[x][y] = style_.colour_at(x, y);
+  const StackedRows& held_;
+  const Viewport clip_;
+  uint8_t* const pixels_;
+  const int64_t width_;
+  const int64_t lo_, hi_, first_band_;
+  const uint8_t outline_;
+  uint8_t pattern_[8][8];
+};
 
-  const auto draw_band = [&](int64_t band, BandScratch& s) {
-    const int64_t b0 = std::max(lo, (first_band + band) * kBand);
-    const int64_t b1 = std::min(hi + 1, (first_band + band + 1) * kBand);
-    for (int64_t i = 0; i < b1 - b0; ++i) s.covers[i].clear();
-    const int64_t left = clip.left, top = clip.top, bottom = clip.bottom;
-    const int32_t columns = clip.right - clip.left + 1, rows = clip.bottom - clip.top + 1;
-    uint8_t* const pixels = screen.pixels.data();
-    const int64_t width = screen.width;
-    const uint8_t outline = outline_;
-
-    // Paints a column's stretch in the outline colour or in the pattern.
-    const auto outline_paint = [=](int64_t x) {
-      return [=](int32_t a, int32_t b) {
-        for (int64_t at = a * width + x, end = b * width + x; at < end; at += width)
-          pixels[at] = outline;
-      };
-    };
-    const auto pattern_paint = [&](int64_t x) {
-      const uint8_t* const colours = pattern[x & 7];
-      return [=](int32_t a, int32_t b) {
-        for (int32_t y = a; y < b; ++y) pixels[y * width + x] = colours[y & 7];
-      };
-    };
-    // Scanlines a to b, relative to the viewport's top, cut to it.
-    const auto take_outline = [&](ColumnCover& cover, int64_t x, int64_t a, int64_t b) {
-      a = std::max(a + top, top);
-      b = std::min(b + top, bottom);
-      if (a <= b)
-        cover.take(static_cast<int32_t>(a), static_cast<int32_t>(b + 1), outline_paint(x));
-    };
-
-    for (size_t r = rows_.size(); r-- > 0;) {
-      const Row& row = rows_[r];
-      // The row's columns in this band, relative to the viewport's left.
-      const int32_t c0 = static_cast<int32_t>(std::max<int64_t>(row.x_lo, b0 - left));
-      const int32_t c1 = static_cast<int32_t>(std::min<int64_t>(int64_t{row.x_hi} + 1, b1 - left));
-      if (c0 >= c1) continue;
-      if (row.shape == Shape::kVertical) {
-        take_outline(s.covers[left + c0 - b0], left + c0, row.y_lo, row.y_hi);
-        continue;
-      }
-
-      // The profile's points a to b over the band, 1 <= a < b <= n - 2:
-      // from the edge that reaches c0 to the first point at or past c1.
-      const size_t n = row.n;
-      const int16_t* const data = data_.data() + row.start;
-      size_t a, b;
-      int16_t* const part = s.part;
-      if (row.shape == Shape::kEven) {
-        const int32_t step = row.step;
-        // x(Pi) = x_lo + (i - 1) step: edge a is the first with
-        // x(Pa+1) >= c0, and b the first point with x(Pb) >= c1.
-        a = std::clamp<size_t>(static_cast<size_t>((c0 - row.x_lo + step - 1) / step), 1, n - 3);
-        b = std::min<size_t>(1 + static_cast<size_t>((c1 - row.x_lo + step - 1) / step), n - 2);
-        b = std::max(b, a + 1);
-        for (size_t i = a; i <= b; ++i) {
-          part[2 * (i - a + 1)] = static_cast<int16_t>(row.x_lo + static_cast<int32_t>(i - 1) * step);
-          part[2 * (i - a + 1) + 1] = data[i - 1];
-        }
-      } else {
-        a = first_edge_reaching(n, data, c0);
-        for (b = a + 1; b < n - 2 && data[2 * b] < c1; ++b) {}
-        std::copy(data + 2 * a, data + 2 * b + 2, part + 2);
-      }
-      const size_t m = b - a + 3;  // the part's points, closed to the baseline
-      part[0] = part[2];
-      part[1] = row.base;
-      part[2 * m - 2] = part[2 * m - 4];
-      part[2 * m - 1] = row.base;
-
-      // The outline's run in each column: the part's edges, then the
-      // verticals at the profile's own ends, each meeting it at a vertex.
-      const int32_t base = row.base;
-      std::fill(s.outline_lo, s.outline_lo + (c1 - c0), INT64_MAX);
-      std::fill(s.outline_hi, s.outline_hi + (c1 - c0), INT64_MIN);
-      const auto join = [&](int32_t x, int64_t y0, int64_t y1) {
-        s.outline_lo[x - c0] = std::min(s.outline_lo[x - c0], y0);
-        s.outline_hi[x - c0] = std::max(s.outline_hi[x - c0], y1);
-      };
-      for (size_t i = 1; i + 2 < m; ++i) {
-        const int16_t* const e = part + 2 * i;
-        const LineColumns edge(e[0], e[1], e[2], e[3]);
-        const int32_t to = std::min<int32_t>(e[2], c1 - 1);
-        for (int32_t x = std::max<int32_t>(e[0], c0); x <= to; ++x) {
-          const ScanRun run = edge.at(x);
-          join(x, run.lo, run.hi);
-        }
-      }
-      if (a == 1 && part[2] >= c0)
-        join(part[2], std::min<int32_t>(base, part[3]), std::max<int32_t>(base, part[3]));
-      if (b == n - 2 && part[2 * m - 4] < c1)
-        join(part[2 * m - 4], std::min<int32_t>(base, part[2 * m - 3]),
-             std::max<int32_t>(base, part[2 * m - 3]));
-
-      // The interior's runs, where the row has any.
-      ColumnSpan span = profile_columns(m, part, columns);
-      span.from = std::max(span.from, c0);
-      span.to = std::min(span.to, c1);
-      if (span.from < span.to)
-        profile_column_runs(m, part, span, rows, s.top + (span.from - c0),
-                            s.bottom + (span.from - c0));
-
-      const int64_t base_y = top + base;
-      const bool base_in = base_y >= top && base_y <= bottom;
-      for (int32_t x = c0; x < c1; ++x) {
-        const int64_t sx = left + x;
-        ColumnCover& cover = s.covers[sx - b0];
-        const bool inside = x >= span.from && x < span.to;
-        // All of it hidden behind one run of nearer rows, the common case
-        // deep in a surface: nothing to paint or take.
-        const int64_t lo_y = std::max(top, std::min({top + s.outline_lo[x - c0], base_y,
-                                                     inside ? top + s.top[x - c0] : INT64_MAX}));
-        const int64_t hi_y = std::min(bottom + 1, std::max({top + s.outline_hi[x - c0] + 1,
-                                                            base_y + 1,
-                                                            inside ? top + s.bottom[x - c0] : 0}));
-        if (lo_y >= hi_y || cover.hides(static_cast<int32_t>(lo_y), static_cast<int32_t>(hi_y)))
-          continue;
-        take_outline(cover, sx, s.outline_lo[x - c0], s.outline_hi[x - c0]);
-        if (base_in)
-          cover.take(static_cast<int32_t>(base_y), static_cast<int32_t>(base_y + 1),
-                     outline_paint(sx));
-        if (inside)
-          cover.take(static_cast<int32_t>(top + s.top[x - c0]),
-                     static_cast<int32_t>(top + s.bottom[x - c0]), pattern_paint(sx));
-      }
-    }
-  };
-
+bool StackedRows::draw_bands(Screen& screen, const Extent& extent, unsigned threads) const {
+  const BandPainter painter(*this, screen, extent);
+  const int64_t bands = extent.bands();
   std::atomic<int64_t> next{0};
   std::atomic<bool> short_of_memory{false};
   const auto worker = [&] {
     thread_local BandScratch scratch;
     try {
       for (int64_t band; (band = next.fetch_add(1, std::memory_order_relaxed)) < bands;)
-        draw_band(band, scratch);
+        painter.paint(band, scratch);
     } catch (const std::bad_alloc&) {
       short_of_memory = true;
       next = bands;  // the others stop at their next band
@@ -359,11 +285,142 @@ void StackedRows::draw(Screen& screen, unsigned threads) {
   };
   // Each part takes bands until none is left.
   run_in_parts(threads, [&](unsigned) { worker(); });
-  if (short_of_memory) {
-    for (const Row& row : rows_) {
-      unpack(row, unpacked_.data());
-      fill_polygon(screen, clip, row.n, unpacked_.data(), style_, outline_);
+  return !short_of_memory;
+}
+
+StackedRows::BandPainter::BandPainter(const StackedRows& held, Screen& screen, const Extent& extent)
+    : held_(held), clip_(held.viewport_), pixels_(screen.pixels.data()), width_(screen.width),
+      lo_(extent.lo), hi_(extent.hi), first_band_(extent.lo / kBand), outline_(held.outline_) {
+  for (int x = 0; x < 8; ++x)
+    for (int y = 0; y < 8; ++y) pattern_[x][y] = held.style_.colour_at(x, y);
+}
+
+void StackedRows::BandPainter::paint(int64_t band, BandScratch& s) const {
+  const int64_t b0 = std::max(lo_, (first_band_ + band) * kBand);
+  const int64_t b1 = std::min(hi_ + 1, (first_band_ + band + 1) * kBand);
+  for (int64_t i = 0; i < b1 - b0; ++i) s.covers[i].clear();
+  for (size_t r = held_.rows_.size(); r-- > 0;) {
+    const Row& row = held_.rows_[r];
+    // The row's columns in this band, relative to the viewport's left.
+    const int32_t c0 = static_cast<int32_t>(std::max<int64_t>(row.x_lo, b0 - clip_.left));
+    const int32_t c1 = static_cast<int32_t>(std::min<int64_t>(int64_t{row.x_hi} + 1, b1 - clip_.left));
+    if (c0 >= c1) continue;
+    if (row.shape == Shape::kVertical)
+      take_outline(s.covers[clip_.left + c0 - b0], clip_.left + c0, row.y_lo, row.y_hi);
+    else
+      paint_profile(row, {c0, c1}, b0, s);
+  }
+}
+
+StackedRows::BandPart StackedRows::BandPainter::cut(const Row& row, ColumnSpan columns,
+                                                    int16_t* part) const {
+  // The profile's points a to b over the band, 1 <= a < b <= n - 2: from
+  // the edge that reaches the first column to the first point at or past
+  // the end.
+  const int32_t c0 = columns.from, c1 = columns.to;
+  const size_t n = row.n;
+  const int16_t* const data = held_.data_.data() + row.start;
+  size_t a, b;
+  if (row.shape == Shape::kEven) {
+    const int32_t step = row.step;
+    // x(Pi) = x_lo + (i - 1) step: edge a is the first with
+    // x(Pa+1) >= c0, and b the first point with x(Pb) >= c1.
+    a = std::clamp<size_t>(static_cast<size_t>((c0 - row.x_lo + step - 1) / step), 1, n - 3);
+    b = std::min<size_t>(1 + static_cast<size_t>((c1 - row.x_lo + step - 1) / step), n - 2);
+    b = std::max(b, a + 1);
+    for (size_t i = a; i <= b; ++i) {
+      part[2 * (i - a + 1)] = static_cast<int16_t>(row.x_lo + static_cast<int32_t>(i - 1) * step);
+      part[2 * (i - a + 1) + 1] = data[i - 1];
+    }
+  } else {
+    a = first_edge_reaching(n, data, c0);
+    for (b = a + 1; b < n - 2 && data[2 * b] < c1; ++b) {}
+    std::copy(data + 2 * a, data + 2 * b + 2, part + 2);
+  }
+  const size_t m = b - a + 3;  // the part's points, closed to the baseline
+  part[0] = part[2];
+  part[1] = row.base;
+  part[2 * m - 2] = part[2 * m - 4];
+  part[2 * m - 1] = row.base;
+  return {a == 1, b == n - 2, m};
+}
+
+void StackedRows::BandPainter::outline_runs(const Row& row, const BandPart& cut, ColumnSpan columns,
+                                            BandScratch& s) const {
+  // The part's edges, then the verticals at the profile's own ends, each
+  // meeting it at a vertex.
+  const int32_t c0 = columns.from, c1 = columns.to;
+  const int16_t* const part = s.part;
+  const size_t m = cut.points;
+  const int32_t base = row.base;
+  std::fill(s.outline_lo, s.outline_lo + (c1 - c0), INT64_MAX);
+  std::fill(s.outline_hi, s.outline_hi + (c1 - c0), INT64_MIN);
+  const auto join = [&](int32_t x, int64_t y0, int64_t y1) {
+    s.outline_lo[x - c0] = std::min(s.outline_lo[x - c0], y0);
+    s.outline_hi[x - c0] = std::max(s.outline_hi[x - c0], y1);
+  };
+  for (size_t i = 1; i + 2 < m; ++i) {
+    const int16_t* const e = part + 2 * i;
+    const LineColumns edge(e[0], e[1], e[2], e[3]);
+    const int32_t to = std::min<int32_t>(e[2], c1 - 1);
+    for (int32_t x = std::max<int32_t>(e[0], c0); x <= to; ++x) {
+      const ScanRun run = edge.at(x);
+      join(x, run.lo, run.hi);
     }
   }
-  drop();
+  if (cut.first && part[2] >= c0)
+    join(part[2], std::min<int32_t>(base, part[3]), std::max<int32_t>(base, part[3]));
+  if (cut.last && part[2 * m - 4] < c1)
+    join(part[2 * m - 4], std::min<int32_t>(base, part[2 * m - 3]),
+         std::max<int32_t>(base, part[2 * m - 3]));
+}
+
+void StackedRows::BandPainter::paint_profile(const Row& row, ColumnSpan columns, int64_t b0,
+                                             BandScratch& s) const {
+  const int32_t c0 = columns.from, c1 = columns.to;
+  const BandPart part = cut(row, columns, s.part);
+  outline_runs(row, part, columns, s);
+  // The interior's runs, where the row has any.
+  ColumnSpan span = profile_columns(part.points, s.part, clip_.right - clip_.left + 1);
+  span.from = std::max(span.from, c0);
+  span.to = std::min(span.to, c1);
+  if (span.from < span.to)
+    profile_column_runs(part.points, s.part, span, clip_.bottom - clip_.top + 1,
+                        s.top + (span.from - c0), s.bottom + (span.from - c0));
+  paint_columns(row.base, columns, span, b0, s);
+}
+
+void StackedRows::BandPainter::paint_columns(int32_t base, ColumnSpan columns, ColumnSpan inner,
+                                             int64_t b0, BandScratch& s) const {
+  const int32_t c0 = columns.from, c1 = columns.to;
+  const int64_t left = clip_.left, top = clip_.top, bottom = clip_.bottom;
+  const int64_t base_y = top + base;
+  const bool base_in = base_y >= top && base_y <= bottom;
+  for (int32_t x = c0; x < c1; ++x) {
+    const int64_t sx = left + x;
+    ColumnCover& cover = s.covers[sx - b0];
+    const bool inside = x >= inner.from && x < inner.to;
+    // All of it hidden behind one run of nearer rows, the common case deep
+    // in a surface: nothing to paint or take.
+    const int64_t lo_y = std::max(top, std::min({top + s.outline_lo[x - c0], base_y,
+                                                 inside ? top + s.top[x - c0] : INT64_MAX}));
+    const int64_t hi_y = std::min(bottom + 1, std::max({top + s.outline_hi[x - c0] + 1, base_y + 1,
+                                                        inside ? top + s.bottom[x - c0] : 0}));
+    if (lo_y >= hi_y || cover.hides(static_cast<int32_t>(lo_y), static_cast<int32_t>(hi_y)))
+      continue;
+    take_outline(cover, sx, s.outline_lo[x - c0], s.outline_hi[x - c0]);
+    if (base_in)
+      cover.take(static_cast<int32_t>(base_y), static_cast<int32_t>(base_y + 1), outline_paint(sx));
+    if (inside)
+      cover.take(static_cast<int32_t>(top + s.top[x - c0]),
+                 static_cast<int32_t>(top + s.bottom[x - c0]), pattern_paint(sx));
+  }
+}
+
+void StackedRows::BandPainter::take_outline(ColumnCover& cover, int64_t x, int64_t a,
+                                            int64_t b) const {
+  // Scanlines a to b, relative to the viewport's top, cut to it.
+  a = std::max<int64_t>(a + clip_.top, clip_.top);
+  b = std::min<int64_t>(b + clip_.top, clip_.bottom);
+  if (a <= b) cover.take(static_cast<int32_t>(a), static_cast<int32_t>(b + 1), outline_paint(x));
 }

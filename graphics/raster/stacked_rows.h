@@ -91,6 +91,29 @@ class StackedRows {
   // Its points as fillpoly had them, into `out`, room for n (x, y) pairs.
   void unpack(const Row& row, int16_t* out) const;
 
+  // The viewport's columns lo to hi that any row reaches, the columns of
+  // rows there are to draw, and the pixels filling them whole would paint.
+  struct Extent {
+    int64_t lo, hi, work, painted;
+    int64_t bands() const;
+  };
+  // Where a band cuts a row profile: whether it holds the profile's first
+  // and last edge, and the points of its part, closed to the baseline.
+  struct BandPart {
+    bool first, last;
+    size_t points;
+  };
+  struct BandScratch;
+  class BandPainter;
+  Extent measure() const;
+  // The threads to draw on: `threads`, or for 0 what the work and the
+  // cores call for; never more than the bands.
+  static unsigned threads_for(const Extent& extent, unsigned threads);
+  // Every row held filled whole with fill_polygon, one after another.
+  void fill_each(Screen& screen);
+  // Front to back in bands of columns; false when short of memory.
+  bool draw_bands(Screen& screen, const Extent& extent, unsigned threads) const;
+
   std::vector<int16_t> data_;
   std::vector<Row> rows_;
   std::vector<int16_t> unpacked_;  // room for the longest row's points
