@@ -256,36 +256,33 @@ Bounds bounds_of(size_t n, const int16_t* points) {
   return b;
 }
 
-// The interior by the even-odd rule. An edge crosses scanline Y when
-// min(ya, yb) <= Y < max(ya, yb), at the exact point on its line; the sorted
-// crossings pair up, and a pair c1 <= c2 covers the X with c1 <= X < c2, that
-// is X from ceil(c1) to ceil(c2) - 1. Only the ceilings matter, and a pair's
-// pixels in the viewport stay the same when its ceilings are clamped to the
-// viewport's columns. So edges wholly left of the viewport count only by the
-// parity of how many cross each scanline, and edges wholly right of it are
-// dropped: every scanline crosses an even number of edges, so when an odd
-// number is left the missing crossing lies right of the viewport.
-void fill_interior(Screen& screen, const Viewport& clip, size_t n, const int16_t* points,
-                   const Bounds& bounds, const FillStyle& style) {
-  if (clip.right < clip.left || clip.bottom < clip.top) return;
-  const i64 columns = i64{clip.right} - clip.left + 1;
-  const i64 clip_rows = i64{clip.bottom} - clip.top + 1;
+// The edge from (xa, ya) down to (xb, yb), ya < yb, as it stands at
+// scanline `first`, walked to scanline `last`.
+Edge edge_from(int32_t xa, int32_t ya, int32_t xb, int32_t yb, int32_t first, int32_t last) {
+  const int32_t dx = xb - xa;
+  const int32_t dy = yb - ya;
+  Edge e{first, last, xa, 0, dy, 0, 0, 0};
+  if (first > ya) {
+    const i64 num = i64{first - ya} * dx;
+    const i64 q = floor_div(num, dy);
+    e.x = static_cast<int32_t>(xa + q);
+    e.rem = static_cast<int32_t>(num - q * dy);
+  }
+  if (last > first) {
+    e.step_x = dx / dy - (dx % dy < 0);  // floor, as dy > 0
+    e.step_rem = dx - e.step_x * dy;
+  }
+  return e;
+}
 
-  const int32_t min_x = bounds.min_x, max_x = bounds.max_x;
-  const int32_t min_y = bounds.min_y, max_y = bounds.max_y;
-  // A polygon of no width, or wholly beside the viewport, fills no pixel of it.
-  if (min_x == max_x || max_x <= 0 || min_x >= columns) return;
-  // Scanlines row_lo to row_hi relative to the viewport's top.
-  const int32_t row_lo = std::max(0, min_y);
-  const int32_t row_hi = static_cast<int32_t>(std::min<i64>(clip_rows - 1, max_y - 1));
-  if (row_lo > row_hi) return;
-  const size_t rows = static_cast<size_t>(row_hi - row_lo + 1);
-
-  thread_local FillScratch scratch;
-  FillScratch& s = scratch;
+// The polygon's edges that cross scanlines row_lo to row_hi within the
+// viewport's `columns`, into s.edges; those wholly left of it only toggle
+// s.left_toggle where they start and end. Returns how many.
+size_t gather_edges(FillScratch& s, size_t n, const int16_t* points, int32_t row_lo,
+                    int32_t row_hi, i64 columns) {
   s.edges.resize(n);
+  s.left_toggle.assign(static_cast<size_t>(row_hi - row_lo) + 2, 0);
   size_t edges = 0;
-  s.left_toggle.assign(rows + 1, 0);
   for (size_t i = 0; i < n; ++i) {
     const size_t j = i + 1 == n ? 0 : i + 1;
     int32_t xa = points[2 * i], ya = points[2 * i + 1];
@@ -304,23 +301,14 @@ void fill_interior(Screen& screen, const Viewport& clip, size_t n, const int16_t
       continue;
     }
     if (std::min(xa, xb) >= columns) continue;
-    const int32_t dx = xb - xa;
-    const int32_t dy = yb - ya;
-    Edge e{first, last, xa, 0, dy, 0, 0, 0};
-    if (first > ya) {
-      const i64 num = i64{first - ya} * dx;
-      const i64 q = floor_div(num, dy);
-      e.x = static_cast<int32_t>(xa + q);
-      e.rem = static_cast<int32_t>(num - q * dy);
-    }
-    if (last > first) {
-      e.step_x = dx / dy - (dx % dy < 0);  // floor, as dy > 0
-      e.step_rem = dx - e.step_x * dy;
-    }
-    s.edges[edges++] = e;
+    s.edges[edges++] = edge_from(xa, ya, xb, yb, first, last);
   }
+  return edges;
+}
 
-  // The edge table: edges bucketed by their first scanline.
+// The edge table: the first `edges` of s.edges bucketed by their first
+// scanline into s.by_row, and room for the active edges.
+void bucket_edges(FillScratch& s, size_t edges, int32_t row_lo, size_t rows) {
   s.row_start.assign(rows + 1, 0);
   for (size_t i = 0; i < edges; ++i)
     ++s.row_start[static_cast<size_t>(s.edges[i].first - row_lo) + 1];
@@ -328,14 +316,79 @@ void fill_interior(Screen& screen, const Viewport& clip, size_t n, const int16_t
   s.by_row.resize(edges);
   for (size_t i = 0; i < edges; ++i)
     s.by_row[s.row_start[static_cast<size_t>(s.edges[i].first - row_lo)]++] = s.edges[i];
-
   s.active[0].resize(edges);
   s.active[1].resize(edges);
+}
+
+int32_t crossing(const Edge& e) { return e.x + (e.rem != 0); }
+
+// Scanline y of the viewport filled between the ordered crossings, which
+// pair up after a stand-in for an odd number of them left of the viewport,
+// and before one for a missing partner right of it.
+void fill_crossings(Screen& screen, const Viewport& clip, i64 columns, int32_t y,
+                    const Edge* active, size_t count, bool left_odd, const FillStyle& style) {
+  const i64 screen_y = i64{clip.top} + y;
+  uint8_t* const row = screen.pixels.data() + screen_y * screen.width;
+  const auto span = [&](i64 c1, i64 c2) {
+    const i64 from = std::clamp<i64>(c1, 0, columns);
+    const i64 to = std::clamp<i64>(c2, 0, columns);
+    if (from < to) fill_span(row, screen_y, clip.left + from, clip.left + to, style);
+  };
+  size_t k = 0;
+  if (left_odd) {
+    span(kFarLeft, count > 0 ? active[0].cross : kFarRight);
+    k = 1;
+  }
+  for (; k + 1 < count; k += 2) span(active[k].cross, active[k + 1].cross);
+  if (k < count) span(active[k].cross, kFarRight);
+}
+
+// The active edges walked on from scanline y to the next, keeping their
+// order; those that end at y dropped. Returns how many are left.
+size_t step_edges(Edge* active, size_t count, int32_t y) {
+  size_t still = 0;
+  for (size_t e = 0; e < count; ++e) {
+    Edge& edge = active[e];
+    if (edge.last == y) continue;
+    const int32_t t = edge.rem + edge.step_rem - edge.dy;  // by selection, as in walk()
+    const bool carry = t >= 0;
+    edge.rem = carry ? t : t + edge.dy;
+    edge.x += edge.step_x + carry;
+    edge.cross = crossing(edge);
+    if (still != e) active[still] = edge;
+    ++still;
+  }
+  return still;
+}
+
+// The interior by the even-odd rule. An edge crosses scanline Y when
+// min(ya, yb) <= Y < max(ya, yb), at the exact point on its line; the sorted
+// crossings pair up, and a pair c1 <= c2 covers the X with c1 <= X < c2, that
+// is X from ceil(c1) to ceil(c2) - 1. Only the ceilings matter, and a pair's
+// pixels in the viewport stay the same when its ceilings are clamped to the
+// viewport's columns. So edges wholly left of the viewport count only by the
+// parity of how many cross each scanline, and edges wholly right of it are
+// dropped: every scanline crosses an even number of edges, so when an odd
+// number is left the missing crossing lies right of the viewport.
+void fill_interior(Screen& screen, const Viewport& clip, size_t n, const int16_t* points,
+                   const Bounds& bounds, const FillStyle& style) {
+  if (clip.right < clip.left || clip.bottom < clip.top) return;
+  const i64 columns = i64{clip.right} - clip.left + 1;
+  const i64 clip_rows = i64{clip.bottom} - clip.top + 1;
+  // A polygon of no width, or wholly beside the viewport, fills no pixel of it.
+  if (bounds.min_x == bounds.max_x || bounds.max_x <= 0 || bounds.min_x >= columns) return;
+  // Scanlines row_lo to row_hi relative to the viewport's top.
+  const int32_t row_lo = std::max(0, bounds.min_y);
+  const int32_t row_hi = static_cast<int32_t>(std::min<i64>(clip_rows - 1, bounds.max_y - 1));
+  if (row_lo > row_hi) return;
+
+  thread_local FillScratch scratch;
+  FillScratch& s = scratch;
+  const size_t edges = gather_edges(s, n, points, row_lo, row_hi, columns);
+  bucket_edges(s, edges, row_lo, static_cast<size_t>(row_hi - row_lo + 1));
   Edge* active = s.active[0].data();
   Edge* spare = s.active[1].data();
-  const auto crossing = [](const Edge& e) { return e.x + (e.rem != 0); };
-  size_t count = 0;
-  size_t next = 0;
+  size_t count = 0, next = 0;
   uint8_t left_odd = 0;
   for (int32_t y = row_lo; y <= row_hi; ++y) {
     left_odd ^= s.left_toggle[static_cast<size_t>(y - row_lo)];
@@ -347,39 +400,8 @@ void fill_interior(Screen& screen, const Viewport& clip, size_t n, const int16_t
     }
     if (count == 0 && !left_odd) continue;
     if (put_in_order(active, kept, count, spare) == spare) std::swap(active, spare);
-
-    // The crossings pair up in order, after a stand-in for an odd number of
-    // them left of the viewport, and before one for a missing partner right
-    // of it.
-    const i64 screen_y = i64{clip.top} + y;
-    uint8_t* const row = screen.pixels.data() + screen_y * screen.width;
-    const auto span = [&](i64 c1, i64 c2) {
-      const i64 from = std::clamp<i64>(c1, 0, columns);
-      const i64 to = std::clamp<i64>(c2, 0, columns);
-      if (from < to) fill_span(row, screen_y, clip.left + from, clip.left + to, style);
-    };
-    size_t k = 0;
-    if (left_odd) {
-      span(kFarLeft, count > 0 ? active[0].cross : kFarRight);
-      k = 1;
-    }
-    for (; k + 1 < count; k += 2) span(active[k].cross, active[k + 1].cross);
-    if (k < count) span(active[k].cross, kFarRight);
-
-    // On to the next scanline, keeping the order.
-    size_t still = 0;
-    for (size_t e = 0; e < count; ++e) {
-      Edge& edge = active[e];
-      if (edge.last == y) continue;
-      const int32_t t = edge.rem + edge.step_rem - edge.dy;  // by selection, as in walk()
-      const bool carry = t >= 0;
-      edge.rem = carry ? t : t + edge.dy;
-      edge.x += edge.step_x + carry;
-      edge.cross = crossing(edge);
-      if (still != e) active[still] = edge;
-      ++still;
-    }
-    count = still;
+    fill_crossings(screen, clip, columns, y, active, count, left_odd, style);
+    count = step_edges(active, count, y);
   }
 }
 
