@@ -7,6 +7,8 @@
 
 #include "graph_codes.h"
 
+struct Screen;
+
 // Driver 0 asks for detection. The directory is accepted and not used:
 // there are no driver files, the devices being the program's own (some of
 // them in modules of its own). Any other driver number asks for detection
@@ -51,3 +53,7 @@ void graph_set_grid(int columns, int rows);
 // the terminal is given back): for a failure that ends the process while the
 // screen is open. Does nothing when no screen is open.
 void graph_abort();
+
+// The screen of the open graphics session, or nullptr when none is open.
+// For tests and benchmarks that look at what was drawn.
+const Screen* graph_screen();

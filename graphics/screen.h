@@ -38,7 +38,3 @@ struct FillStyle {
 
 // The standard 16-colour palette (0 black ... 15 white) as 0xRRGGBB.
 extern const uint32_t kPalette[16];
-
-// The screen of the open graphics session, or nullptr when none is open.
-// For tests and benchmarks that look at what was drawn.
-const Screen* graph_screen();
