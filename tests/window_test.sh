@@ -291,6 +291,38 @@ if open_window; then
 fi
 end
 
+# Whether the window is an ordinary top-level one, as window managers
+# decorate with a title bar: not transient for another window (the root
+# included), of the normal type, and not asking through the Motif hints to
+# go without decorations (their decorations flag, 2, set and no decoration).
+top_level() {
+  [ "$(xprop -id "$window" WM_TRANSIENT_FOR 2>&1)" = "WM_TRANSIENT_FOR:  not found." ] &&
+    [ "$(xprop -id "$window" _NET_WM_WINDOW_TYPE 2>&1)" = \
+      "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_NORMAL" ] || return 1
+  motif=$(xprop -id "$window" _MOTIF_WM_HINTS 2>&1)
+  case $motif in
+    *"not found." | *"no such atom on any window.") return 0 ;;
+    "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = "*) ;;
+    *) return 1 ;;
+  esac
+  set -- $(echo "${motif#*= }" | tr ',' ' ')
+  [ $# = 5 ] && { [ $(($1 & 2)) = 0 ] || [ $(($3)) != 0 ]; }
+}
+
+# On a display server that no window manager has run on, which knows
+# nothing of the managers' decoration hints yet: the first window there.
+start_x
+
+begin window_is_an_ordinary_top_level_window
+if open_window; then
+  check "top-level: $(xprop -id "$window" WM_TRANSIENT_FOR _NET_WM_WINDOW_TYPE _MOTIF_WM_HINTS 2>&1 |
+    tr '\n' ' ')" top_level
+  press a
+  finish
+  ended_cleanly
+fi
+end
+
 # What is printed when no window can be opened.
 no_device() {
   grep -q "^     Input please the scale \[0.1..1.0\], \[1.0\] is recommended-->Graphics error: Graphics hardware not detected$" "$1" &&

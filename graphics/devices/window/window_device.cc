@@ -305,6 +305,9 @@ std::unique_ptr<Device> start_window_device(const DeviceSetup& setup, int16_t& c
     return nullptr;
   }
 
+  // An ordinary top-level window, which window managers decorate.
+  x11_know_decoration_hints();
+
   SDL_Rect desk{0, 0, screen.width, screen.height};
   if (SDL_GetDisplayUsableBounds(0, &desk) != 0) {
     SDL_DisplayMode mode;

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <cstring>
 
 #include "graphics/end_run.h"
 
@@ -49,6 +50,21 @@ void x11_guard() {
   g_lost = false;
   g_errors_before = XSetErrorHandler(x_error);
   g_io_errors_before = XSetIOErrorHandler(connection_lost);
+}
+
+void x11_know_decoration_hints() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "x11") != 0)
+    return;
+  // SDL keeps its own connection to itself; an atom lives as long as the
+  // server does, so one made known on a connection of this function's own
+  // stays known once it is closed (SDL's still open keeps the server from
+  // starting afresh).
+  Display* display = XOpenDisplay(nullptr);
+  if (!display)
+    return;
+  XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  XCloseDisplay(display);
 }
 
 bool x11_watch(SDL_Window* window) {

@@ -14,6 +14,14 @@
 // run (end_run) with its reason.
 void x11_guard();
 
+// Once SDL has started on X11 and before it makes the window: lets the
+// display server know the atom of the Motif window manager hints. SDL asks
+// for a title bar and frame through those hints, but only where the atom is
+// known already; where it is not (no window manager has made it known, as
+// twm does not) SDL marks the window transient for the root window instead,
+// and managers that honour that, twm among them, give it no title bar.
+void x11_know_decoration_hints();
+
 // Watches `window` if it is on X11, from now on with the raw X events as
 // SDL_SYSWMEVENT. Returns whether it is.
 bool x11_watch(SDL_Window* window);
