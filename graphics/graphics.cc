@@ -4,7 +4,6 @@
 #include "graphics.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -13,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/reason.h"
 #include "graphics/devices/device.h"
 #include "graphics/devices/device_select.h"
 #include "error_text.h"
@@ -70,11 +70,6 @@ void fail(int16_t* graphdriver, int16_t code) {
     *graphdriver = code;
 }
 
-// Every line that the library writes on standard error.
-void say(std::string_view reason) {
-  std::fprintf(stderr, "zelto: %.*s\n", static_cast<int>(reason.size()), reason.data());
-}
-
 }  // namespace
 
 const Screen* graph_screen() {
@@ -103,7 +98,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
   g.device_name = choice.name;
   if (choice.code != kGrOk) {
     if (!choice.reason.empty())
-      say(choice.reason);
+      say_reason(choice.reason);
     return fail(graphdriver, choice.code);
   }
 
@@ -122,10 +117,8 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
   // a run that falls back from the window to the terminal stays quiet.
   std::vector<Reason> refusals;
   for (const DeviceTry& attempt : choice.tries) {
-    const DeviceEntry* entry = find_device(attempt.device);
+    const DeviceEntry* entry = attempt.entry;
     code = kGrNotDetected;  // unless the device gives a code of its own
-    if (!entry)
-      continue;
     Reason reason;
     std::unique_ptr<Device> device =
         start_device(*entry, {attempt.argument, *screen, g.title, g.grid}, code, reason);
@@ -135,7 +128,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
       continue;
     }
     if (!reason.empty())
-      say(reason);
+      say_reason(reason);
 
     g.screen = std::move(screen);
     g.device = std::move(device);
@@ -156,7 +149,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
     return;
   }
   for (const Reason& reason : refusals)
-    say(reason);
+    say_reason(reason);
   fail(graphdriver, code);
 }
 
@@ -246,7 +239,7 @@ void closegraph() {
   g.device.reset();
   g.screen.reset();
   if (undelivered) {
-    say(*undelivered);
+    say_reason(*undelivered);
     g.code = kGrIoError;
   }
 }
@@ -273,6 +266,6 @@ void end_run(std::string_view reason) {
   // Out of the signals' reach before anything is destroyed, here or by the
   // exit, so that a signal meanwhile finds nothing to call into.
   graph_abort();
-  say(reason);
+  say_reason(reason);
   std::exit(1);
 }

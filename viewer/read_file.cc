@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/reason.h"
 #include "graphics/graphics.h"
 #include "viewer/read/grid_load.h"
 #include "viewer/read/scale_answer.h"
@@ -48,10 +49,8 @@ void read_file() {
     say(filename);
     say("\n");
     // The dialogue's line says that, and standard error says why.
-    if (filename.empty())
-      std::fprintf(stderr, "zelto: no grid file was named (usage: zelto FILE)\n");
-    else
-      std::fprintf(stderr, "zelto: %s: %s\n", filename.c_str(), std::strerror(why));
+    say_reason(filename.empty() ? std::string("no grid file was named (usage: zelto FILE)")
+                                : filename + ": " + std::strerror(why));
     std::exit(1);
   }
   TextSource source(fd, TextSource::kDosText);

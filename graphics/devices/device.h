@@ -13,14 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/reason.h"  // why a device failed
 #include "graphics/end_run.h"  // the one way out, for devices and operations alike
 #include "graphics/graph_codes.h"
 #include "graphics/screen.h"
 #include "screen_size.h"
-
-// Why a device failed, as the line on standard error gives it after the
-// program's name: "can not create p.png: Permission denied".
-using Reason = std::string;
 
 class Device {
  public:
@@ -88,8 +85,6 @@ struct DeviceEntry {
 // Every device of this program.
 std::span<const DeviceEntry> device_table();
 
-// The entry of that name, or nullptr.
-const DeviceEntry* find_device(std::string_view name);
 
 // Starts the device of `entry`, from its module where it lives in one.
 std::unique_ptr<Device> start_device(const DeviceEntry& entry, const DeviceSetup& setup,
