@@ -1,13 +1,13 @@
 #include "device_select.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <string_view>
 #include <unistd.h>
 
 #include "graphics/tty/terminal_hold.h"
+#include "presence.h"
 
 namespace {
 
@@ -38,10 +38,10 @@ std::optional<DeviceTry> named_device(std::string_view name, std::span<const Dev
   for (const DeviceEntry& entry : devices) {
     std::string_view own = entry.name;
     if (!entry.takes_path && name == own)
-      return DeviceTry{std::string(own), ""};
+      return DeviceTry{std::string(own), "", &entry};
     if (entry.takes_path && name.size() > own.size() + 1 && name.starts_with(own) &&
         name[own.size()] == ':')
-      return DeviceTry{std::string(own), std::string(name.substr(own.size() + 1))};
+      return DeviceTry{std::string(own), std::string(name.substr(own.size() + 1)), &entry};
   }
   return std::nullopt;
 }
@@ -86,7 +86,7 @@ DeviceChoice choose_device(const char* device, const char* size, const Surroundi
   } else {
     for (const DeviceEntry& entry : devices)
       if (detected(entry.detect, around))
-        choice.tries.push_back({entry.name, ""});
+        choice.tries.push_back({entry.name, "", &entry});
   }
 
   if (set(size)) {
@@ -124,14 +124,13 @@ DeviceChoice choose_device(const char* device, const char* size, const Surroundi
 Surroundings surroundings_of(const char* display, const char* wayland, const char* term,
                              bool has_terminal) {
   Surroundings around;
-  around.display = set(display) || set(wayland);
-  around.terminal = has_terminal && set(term) && std::strcmp(term, "dumb") != 0;
-  if (!has_terminal)
-    around.no_terminal = "there is no controlling terminal";
-  else if (!set(term))
-    around.no_terminal = "TERM is not set";
-  else if (!around.terminal)
-    around.no_terminal = "TERM is dumb";
+  around.display = named_displays(display, wayland).any();
+  switch (terminal_lack(has_terminal, term)) {
+    case TerminalLack::kNone: around.terminal = true; break;
+    case TerminalLack::kNoTerminal: around.no_terminal = "there is no controlling terminal"; break;
+    case TerminalLack::kNoTerm: around.no_terminal = "TERM is not set"; break;
+    case TerminalLack::kDumb: around.no_terminal = "TERM is dumb"; break;
+  }
   return around;
 }
 

@@ -18,11 +18,15 @@ struct Surroundings {
 
 // One device to try: its name in the device table and the argument after
 // the colon ("png:PATH" gives "png" and PATH; a device without a path has
-// none).
+// none), with the table's entry, which starts it. Two tries are the same
+// when they name the same device with the same argument.
 struct DeviceTry {
   std::string device;
   std::string argument;
-  bool operator==(const DeviceTry&) const = default;
+  const DeviceEntry* entry = nullptr;
+  bool operator==(const DeviceTry& other) const {
+    return device == other.device && argument == other.argument;
+  }
 };
 
 struct DeviceChoice {

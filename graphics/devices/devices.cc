@@ -24,13 +24,6 @@ const DeviceEntry kDevices[] = {
 
 std::span<const DeviceEntry> device_table() { return kDevices; }
 
-const DeviceEntry* find_device(std::string_view name) {
-  for (const DeviceEntry& entry : kDevices)
-    if (name == entry.name)
-      return &entry;
-  return nullptr;
-}
-
 std::unique_ptr<Device> start_device(const DeviceEntry& entry, const DeviceSetup& setup,
                                      int16_t& code, Reason& reason) {
   if (entry.start != kInItsModule)

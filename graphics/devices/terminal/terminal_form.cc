@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "graphics/devices/presence.h"
+
 namespace {
 
 bool has(const ChafaTermInfo* info, ChafaTermSeq seq) {
@@ -46,11 +48,11 @@ ChafaTermInfo* detect_terminal(char** environment) {
 }
 
 std::optional<std::string> terminal_refusal(bool has_terminal, const char* term) {
-  if (!has_terminal)
-    return "no controlling terminal";
-  if (!term || !*term)
-    return "TERM is not set";
-  if (std::string_view(term) == "dumb")
-    return "TERM is dumb";
+  switch (terminal_lack(has_terminal, term)) {
+    case TerminalLack::kNone: break;
+    case TerminalLack::kNoTerminal: return "no controlling terminal";
+    case TerminalLack::kNoTerm: return "TERM is not set";
+    case TerminalLack::kDumb: return "TERM is dumb";
+  }
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "graphics/devices/presence.h"
 #include "graphics/devices/shared/grab_file.h"
 #include "graphics/tty/terminal_hold.h"
 #include "graphics/tty/tty_watch.h"
@@ -31,14 +32,10 @@ std::optional<std::string> video_drivers() {
   // Only display servers that are named are tried: a driver for one that is
   // not (Wayland without WAYLAND_DISPLAY, the console's DRM) would complain
   // or take over the console.
-  std::string drivers;
-  if (const char* x = std::getenv("DISPLAY"); x && *x)
-    drivers = "x11";
-  if (const char* w = std::getenv("WAYLAND_DISPLAY"); w && *w)
-    drivers += drivers.empty() ? "wayland" : ",wayland";
-  if (drivers.empty())
+  const Displays named = named_displays(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"));
+  if (!named.any())
     return std::nullopt;
-  return drivers;
+  return named.x11 && named.wayland ? "x11,wayland" : named.x11 ? "x11" : "wayland";
 }
 
 class WindowDevice : public Device {
