@@ -79,79 +79,105 @@ Blocks blocks_around(int32_t first, int32_t end, ProfileScratch& scratch) {
   return {lo, hi, end, top, bottom};
 }
 
+// The pattern's bytes for a block, by scanline: blocks start at multiples
+// of 16, so column j of every block is at j modulo 8 in the pattern. A
+// pattern of eight equal rows, such as a solid or empty one, is uniform:
+// it needs no choosing by scanline.
+struct BlockPattern {
+  Bytes colour[8];
+  bool uniform;
+};
+
+BlockPattern block_pattern(const FillStyle& style) {
+  BlockPattern p{};
+  for (int y = 0; y < 8; ++y)
+    for (int j = 0; j < kLanes; ++j) p.colour[y][j] = style.colour_at(j, y);
+  p.uniform = true;
+  for (int y = 1; y < 8; ++y) p.uniform &= style.pattern[y] == style.pattern[0];
+  return p;
+}
+
+// One block's columns' runs, as vectors. The scanlines some column's run
+// covers, [lo, hi), and those every column's run covers, [all_lo, all_hi),
+// counting only the columns that have a run: the ends of the profile and of
+// the viewport leave some without.
+struct BlockRuns {
+  Half tops[2], bottoms[2];
+  int32_t lo, hi, all_lo, all_hi;
+  bool full;  // no lane without a run
+};
+
+inline BlockRuns block_runs(const int16_t* block_tops, const int16_t* block_bottoms) {
+  BlockRuns r;
+  std::memcpy(r.tops, block_tops, sizeof r.tops);
+  std::memcpy(r.bottoms, block_bottoms, sizeof r.bottoms);
+  const Half has[2] = {r.tops[0] < r.bottoms[0], r.tops[1] < r.bottoms[1]};
+  const Half most = Half{} + INT16_MAX, least = Half{} + INT16_MIN;
+  r.lo = smallest(lesser(has[0] ? r.tops[0] : most, has[1] ? r.tops[1] : most));
+  r.hi = largest(greater(has[0] ? r.bottoms[0] : least, has[1] ? r.bottoms[1] : least));
+  r.all_lo = largest(greater(has[0] ? r.tops[0] : least, has[1] ? r.tops[1] : least));
+  r.all_hi = smallest(lesser(has[0] ? r.bottoms[0] : most, has[1] ? r.bottoms[1] : most));
+  r.full = largest(has[0] & has[1]) != 0;
+  return r;
+}
+
+// One whole block of 16 columns from `at`, its first column's pixel on
+// scanline r.lo of the runs, which count from screen scanline screen_top.
+inline void write_block(uint8_t* at, int32_t width, int32_t screen_top, const BlockRuns& r,
+                        const BlockPattern& p) {
+  int32_t y = r.lo;
+  // The scanline as a vector, stepped along with y.
+  Half row = Half{} + static_cast<int16_t>(r.lo);
+  if (r.all_lo >= r.all_hi) {
+    for (; y < r.hi; ++y, at += width, row += 1) {
+      const Half in[2] = {(r.tops[0] <= row) & (r.bottoms[0] > row),
+                          (r.tops[1] <= row) & (r.bottoms[1] > row)};
+      blend(at, mask_of(in[0], in[1]), p.colour[(screen_top + y) & 7]);
+    }
+    return;
+  }
+  // Above the scanlines that every run covers, a column's run has started
+  // or not yet; below them, it has ended or not yet.
+  const Bytes runs = mask_of(r.tops[0] < r.bottoms[0], r.tops[1] < r.bottoms[1]);
+  const Half before[2] = {r.tops[0] - 1, r.tops[1] - 1};
+  for (; y < r.all_lo; ++y, at += width, row += 1)
+    blend(at, mask_of(row > before[0], row > before[1]) & runs, p.colour[(screen_top + y) & 7]);
+  if (r.full && p.uniform) {
+    for (; y < r.all_hi; ++y, at += width) std::memcpy(at, &p.colour[0], kLanes);
+  } else if (r.full) {
+    for (; y < r.all_hi; ++y, at += width) std::memcpy(at, &p.colour[(screen_top + y) & 7], kLanes);
+  } else {
+    for (; y < r.all_hi; ++y, at += width) blend(at, runs, p.colour[(screen_top + y) & 7]);
+  }
+  row = Half{} + static_cast<int16_t>(y);
+  for (; y < r.hi; ++y, at += width, row += 1)
+    blend(at, mask_of(r.bottoms[0] > row, r.bottoms[1] > row) & runs,
+          p.colour[(screen_top + y) & 7]);
+}
+
 // The blocks' runs, scanlines relative to screen_top, in the fill pattern.
 void write_blocks(Screen& screen, int32_t screen_top, const Blocks& blocks,
                   const FillStyle& style) {
-  // The pattern's bytes for a block, by scanline: blocks start at multiples
-  // of 16, so column j of every block is at j modulo 8 in the pattern.
-  Bytes colour[8];
-  for (int y = 0; y < 8; ++y)
-    for (int j = 0; j < kLanes; ++j) colour[y][j] = style.colour_at(j, y);
-
-  // A pattern of eight equal rows, such as a solid or empty one, needs no
-  // choosing by scanline.
-  bool uniform = true;
-  for (int y = 1; y < 8; ++y) uniform &= style.pattern[y] == style.pattern[0];
-
+  const BlockPattern pattern = block_pattern(style);
   uint8_t* const pixels = screen.pixels.data();
   const int32_t width = screen.width;
   for (int32_t bx = blocks.lo; bx < blocks.hi; bx += kLanes) {
     const int16_t* const block_tops = blocks.top + (bx - blocks.lo);
     const int16_t* const block_bottoms = blocks.bottom + (bx - blocks.lo);
-    // The scanlines some column's run covers, [lo, hi), and those every
-    // column's run covers, [all_lo, all_hi), counting only the columns that
-    // have a run: the ends of the profile and of the viewport leave some
-    // without.
-    Half tops[2], bottoms[2];
-    std::memcpy(tops, block_tops, sizeof tops);
-    std::memcpy(bottoms, block_bottoms, sizeof bottoms);
-    const Half has[2] = {tops[0] < bottoms[0], tops[1] < bottoms[1]};
-    const Half most = Half{} + INT16_MAX, least = Half{} + INT16_MIN;
-    const int32_t lo = smallest(lesser(has[0] ? tops[0] : most, has[1] ? tops[1] : most));
-    const int32_t hi = largest(greater(has[0] ? bottoms[0] : least, has[1] ? bottoms[1] : least));
-    const int32_t all_lo = largest(greater(has[0] ? tops[0] : least, has[1] ? tops[1] : least));
-    const int32_t all_hi = smallest(lesser(has[0] ? bottoms[0] : most, has[1] ? bottoms[1] : most));
-    const bool full = largest(has[0] & has[1]) != 0;  // no lane without a run
-    if (lo >= hi) continue;
+    const BlockRuns runs = block_runs(block_tops, block_bottoms);
+    if (runs.lo >= runs.hi) continue;
     if (bx + kLanes > width) {
       // The last block of a screen whose width is no multiple of 16: its
       // columns one by one, none past the screen's edge.
       for (int32_t x = bx; x < blocks.end; ++x)
         for (int32_t y = block_tops[x - bx]; y < block_bottoms[x - bx]; ++y) {
           const int32_t sy = screen_top + y;
-          pixels[static_cast<size_t>(sy) * width + x] = colour[sy & 7][x & 7];
+          pixels[static_cast<size_t>(sy) * width + x] = pattern.colour[sy & 7][x & 7];
         }
       continue;
     }
-    uint8_t* at = pixels + static_cast<size_t>(screen_top + lo) * width + bx;
-    int32_t y = lo;
-    // The scanline as a vector, stepped along with y.
-    Half row = Half{} + static_cast<int16_t>(lo);
-    if (all_lo < all_hi) {
-      // Above the scanlines that every run covers, a column's run has
-      // started or not yet; below them, it has ended or not yet.
-      const Bytes runs = mask_of(tops[0] < bottoms[0], tops[1] < bottoms[1]);
-      const Half before[2] = {tops[0] - 1, tops[1] - 1};
-      for (; y < all_lo; ++y, at += width, row += 1)
-        blend(at, mask_of(row > before[0], row > before[1]) & runs, colour[(screen_top + y) & 7]);
-      if (full && uniform) {
-        for (; y < all_hi; ++y, at += width) std::memcpy(at, &colour[0], kLanes);
-      } else if (full) {
-        for (; y < all_hi; ++y, at += width)
-          std::memcpy(at, &colour[(screen_top + y) & 7], kLanes);
-      } else {
-        for (; y < all_hi; ++y, at += width) blend(at, runs, colour[(screen_top + y) & 7]);
-      }
-      row = Half{} + static_cast<int16_t>(y);
-      for (; y < hi; ++y, at += width, row += 1)
-        blend(at, mask_of(bottoms[0] > row, bottoms[1] > row) & runs, colour[(screen_top + y) & 7]);
-    } else {
-      for (; y < hi; ++y, at += width, row += 1) {
-        const Half in[2] = {(tops[0] <= row) & (bottoms[0] > row),
-                            (tops[1] <= row) & (bottoms[1] > row)};
-        blend(at, mask_of(in[0], in[1]), colour[(screen_top + y) & 7]);
-      }
-    }
+    write_block(pixels + static_cast<size_t>(screen_top + runs.lo) * width + bx, width,
+                screen_top, runs, pattern);
   }
 }
 
