@@ -82,6 +82,28 @@ void graph_set_title(const char* title) { g.title = title ? title : ""; }
 
 void graph_set_grid(int columns, int rows) { g.grid = {columns, rows}; }
 
+namespace {
+
+// The session on the screen and device that started, in the settings a
+// new session starts with.
+void open_session(std::unique_ptr<Screen> screen, std::unique_ptr<Device> device,
+                  const DeviceEntry& entry) {
+  g.viewport = {0, 0, screen->width - 1, screen->height - 1};
+  g.screen = std::move(screen);
+  g.device = std::move(device);
+  guard_device(g.device.get());
+  if (g.device_name.empty())
+    g.device_name = entry.name;
+  g.colour = static_cast<uint8_t>(kMaxColour);
+  g.back_colour = 0;
+  std::fill(std::begin(g.fill.pattern), std::end(g.fill.pattern), 0xFF);
+  g.fill.fill_colour = static_cast<uint8_t>(kMaxColour);
+  g.fill.back_colour = g.back_colour;
+  g.code = kGrOk;
+}
+
+}  // namespace
+
 // Every driver number asks for detection, so ZELTO_DEVICE alone chooses the
 // device; the directory is not used, there being no driver files.
 void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
@@ -130,18 +152,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
     if (!reason.empty())
       say_reason(reason);
 
-    g.screen = std::move(screen);
-    g.device = std::move(device);
-    guard_device(g.device.get());
-    if (g.device_name.empty())
-      g.device_name = entry->name;
-    g.viewport = {0, 0, choice.width - 1, choice.height - 1};
-    g.colour = static_cast<uint8_t>(kMaxColour);
-    g.back_colour = 0;
-    std::fill(std::begin(g.fill.pattern), std::end(g.fill.pattern), 0xFF);
-    g.fill.fill_colour = static_cast<uint8_t>(kMaxColour);
-    g.fill.back_colour = g.back_colour;
-    g.code = kGrOk;
+    open_session(std::move(screen), std::move(device), *entry);
     if (graphdriver)
       *graphdriver = entry->driver;
     if (graphmode)
