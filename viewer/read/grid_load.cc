@@ -47,6 +47,21 @@ void ask_for_huge_pages(void* store, size_t bytes) {
     ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a wish: may fail
 }
 
+// Whether the values read can be drawn: all finite, and at least one.
+// Else says which is not, and where.
+bool values_hold_up(const ValueReport& report, size_t columns, const Say& say) {
+  if (report.non_finite) {
+    say(format("     The value at row %zu, column %zu is not a finite number\n",
+               report.end_index / columns + 1, report.end_index % columns + 1));
+    return false;
+  }
+  if (report.read == 0) {
+    say("     The file holds no value that can be read after its header\n");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool load_grid(TextSource& source, const std::string& name, const Say& say, LoadedGrid* grid) {
@@ -92,23 +107,16 @@ bool load_grid(TextSource& source, const std::string& name, const Say& say, Load
   say("\n\n\n");
   if (read_failed(source, name, say))
     return false;
-  const size_t row = report.end_index / columns + 1;
-  const size_t column = report.end_index % columns + 1;
-  if (report.non_finite) {
-    say(format("     The value at row %zu, column %zu is not a finite number\n", row, column));
+  if (!values_hold_up(report, columns, say))
     return false;
-  }
-  if (report.read == 0) {
-    say("     The file holds no value that can be read after its header\n");
-    return false;
-  }
 
   normalise_on_threads(grid->values, count, report.min, report.max, usable_cores());
 
   if (!report.complete)
     say(format("     Only %zu of %zu values could be read: reading stopped at row %zu,"
                " column %zu\n",
-               report.read, count, row, column));
+               report.read, count, report.end_index / columns + 1,
+               report.end_index % columns + 1));
   say(format("     Maximum and minimum values are:  %e,  %e\n\n",
              static_cast<double>(report.max), static_cast<double>(report.min)));
   return true;
