@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
@@ -37,7 +38,10 @@ const std::string kSixelStart = "\x1bP0;1;0q";
 // A kitty picture, or its deletion: "a=" (the graphics query asks with
 // "i=" first).
 const std::string kKittyPicture = "\x1b_Ga=";
-const std::string kQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+// The kitty query, the sixel size limit and DA1, which ends every asking.
+const std::string kKittyQuery = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+const std::string kDa1Query = "\x1b[c";
+const std::string kQuery = kKittyQuery + "\x1b[?2;1;0S" + kDa1Query;
 
 struct PtyRun {
   int status = -1;
@@ -69,7 +73,7 @@ class TerminalBytes : public ::testing::Test {
   // `answer` only then and types the key after it, "grab" types `keys`, waits
   // for the title that zelto then sets, and types a key, "none" waits for
   // zelto to end by itself. Else the terminal answers its graphics query
-  // with `answer` at once. `when_shown`, where set, runs as the picture is
+  // with `answer` at once (once the DA1 query that ends it is in). `when_shown`, where set, runs as the picture is
   // up, before the end.
   PtyRun run_in_pty(std::vector<std::string> env, const winsize& size, const std::string& shown,
                     const std::string& end = "key", const std::string& answer = "",
@@ -128,7 +132,7 @@ class TerminalBytes : public ::testing::Test {
         if (n > 0)
           r.tty.append(buf, static_cast<size_t>(n));
         // Answered at once, as a terminal does.
-        if (!answered && r.tty.find(kQuery) != std::string::npos) {
+        if (!answered && r.tty.find(kDa1Query) != std::string::npos) {
           answered = true;
           EXPECT_EQ(write(master, answer.data(), answer.size()),
                     static_cast<ssize_t>(answer.size()));
@@ -449,6 +453,121 @@ TEST_F(TerminalBytes, FailedGrabSaysWhyAndTheWaitGoesOn) {
       title("zelto - " + grid + " - grab failed: No such file or directory")))
       << testing::PrintToString(r.upto_title->substr(r.upto_title->rfind("\x1b]")));
   EXPECT_EQ(r.upto_title->find("\x1b[?1049l"), std::string::npos);
+}
+
+// A file name holds what it likes; in the title none of it may end the
+// title's string or start a sequence of its own: not the C1 controls in
+// UTF-8 (ST, CSI), nor lone bytes 0x80 to 0x9F, which a terminal of 8-bit
+// controls takes as the same, nor a character cut short.
+TEST_F(TerminalBytes, FileNameCanNotBreakOutOfTheTitle) {
+  CellBox box = fit_picture(640, 480, {100, 30, 0, 0}, false);
+  std::string last_row =
+      "\x1b[" + std::to_string(box.top + box.rows) + ";" + std::to_string(box.left + 1) + "H";
+  struct Case {
+    std::string name;
+    std::string shown;  // in the title
+  };
+  const Case cases[] = {
+      {"a\xc2\x9c\xc2\x9b" "2J", "a??2J"},
+      {"b\x9c\x9b" "2J", "b??2J"},
+      {"c\xc2\x9d" "0;x\xc2\x9c", "c?0;x?"},
+      {"d\xe2\x82", "d??"},
+      {"gr\xc3\xb6\xc3\x9f" "e", "gr\xc3\xb6\xc3\x9f" "e"},
+  };
+  const std::string values = "4 3\n0 1 2 3\n1 2 3 4\n2 3 4 5\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.name));
+    std::remove(dir.file("zelto-001.png").c_str());
+    grid = dir.write(c.name, values);
+    PtyRun r = run_in_pty({"TERM=xterm"}, kWithoutPixels, last_row, "grab", "", "\x1b[20;4~");
+    expect_clean(r, 0);
+    ASSERT_TRUE(r.upto_title) << "no title while zelto ran";
+    size_t start = r.upto_title->rfind("\x1b]2;");
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(r.upto_title->substr(start),
+              title("zelto - " + dir.file(c.shown) + " - saved zelto-001.png"));
+    // Nor does anything of the name come after the title.
+    std::remove(dir.file(c.name).c_str());
+  }
+}
+
+// xterm takes no sixel picture wider or higher than its limit, 1000 x 1000
+// unless set otherwise, and shows nothing of one: the picture is kept
+// within the limit the terminal gives, else within that. At 200 x 60 cells
+// of 6 x 13 the whole height would give 1020 x 767 pixels.
+TEST_F(TerminalBytes, SixelPictureStaysWithinTheTerminalsLimit) {
+  const std::string da1 = "\x1b[?63;1;2;4;6;9;15;22c";
+  const winsize vt340 = {60, 200, 1200, 780};
+  const TerminalSize terminal = {200, 60, 1200, 780};
+  struct Case {
+    std::string answer;
+    PixelLimit limit;
+  };
+  const Case cases[] = {
+      {"\x1b[?2;0;1000;1000S" + da1, {1000, 1000}},
+      {da1, {1000, 1000}},                              // said nothing: xterm's
+      {"\x1b[?2;3;0S" + da1, {1000, 1000}},             // failed to say
+      {"\x1b[?2;0;640;480S" + da1, {640, 480}},
+      {"\x1b[?2;0;4096;4096S" + da1, {4096, 4096}},     // room for the whole height
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.answer));
+    PtyRun r = run_in_pty({"TERM=xterm"}, vt340, kSixelStart, "key", c.answer);
+    expect_clean(r, 0);
+    EXPECT_EQ(r.leftover, "");
+    size_t start = r.tty.find(kSixelStart);
+    ASSERT_NE(start, std::string::npos);
+    // The raster attributes: "1;1;width;height.
+    int width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(r.tty.c_str() + start + kSixelStart.size(), "\"1;1;%d;%d", &width,
+                          &height),
+              2);
+    EXPECT_LE(width, c.limit.width);
+    EXPECT_LE(height, c.limit.height);
+    CellBox box = fit_picture(640, 480, terminal, true, c.limit);
+    EXPECT_EQ(width, box.columns * 6);
+    std::string at =
+        "\x1b[" + std::to_string(box.top + 1) + ";" + std::to_string(box.left + 1) + "H";
+    EXPECT_NE(r.tty.find(at + kSixelStart), std::string::npos);
+  }
+  // Where the terminal takes it, the picture has the whole height.
+  EXPECT_EQ(fit_picture(640, 480, terminal, true, {4096, 4096}).rows, 59);
+}
+
+// tmux takes an APC string, such as the kitty query, for the pane's title,
+// which then shows the query while the picture is up; GNU screen does the
+// like. Inside either, by TMUX or by the name in TERM, no APC is sent, and
+// the picture is sixels or symbols, never kitty's, even where the name says
+// kitty.
+TEST_F(TerminalBytes, NoKittyStringsInsideAMultiplexer) {
+  CellBox box = fit_picture(640, 480, {100, 30, 1000, 600}, false);
+  std::string last_row =
+      "\x1b[" + std::to_string(box.top + box.rows) + ";" + std::to_string(box.left + 1) + "H";
+  const std::string tmux = "TMUX=/tmp/tmux-1000/default,4242,0";
+  struct Case {
+    std::vector<std::string> env;
+    std::string answer;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {{"TERM=xterm-256color", tmux}, "\x1b[?1;2c", last_row},
+      {{"TERM=tmux-256color"}, "\x1b[?1;2c", last_row},
+      {{"TERM=screen"}, "\x1b[?1;2c", last_row},
+      {{"TERM=screen.xterm-256color"}, "", last_row},  // answers nothing
+      {{"TERM=xterm-kitty", tmux}, "", last_row},
+      {{"TERM=xterm-kitty", tmux}, "\x1b_Gi=31;OK\x1b\\\x1b[?1;2c", last_row},
+      {{"TERM=tmux-256color"}, "\x1b[?1;2;4c", kSixelStart},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.env) + " " + testing::PrintToString(c.answer));
+    PtyRun r = run_in_pty(c.env, kWithPixels, c.shown, "key", c.answer);
+    expect_clean(r, 0);
+    EXPECT_EQ(r.leftover, "");
+    EXPECT_TRUE(r.tty.starts_with(kEnter + "\x1b[?2;1;0S" + kDa1Query))
+        << testing::PrintToString(r.tty.substr(0, 80));
+    EXPECT_EQ(r.tty.find("\x1b_"), std::string::npos);
+    EXPECT_NE(r.tty.find(c.shown), std::string::npos);
+  }
 }
 
 // A terminal that takes no escape sequences, by TERM, is not drawn on: the

@@ -209,6 +209,20 @@ TEST_F(Terminal, GrabSavesThePictureAndTheTitleComesBack) {
   EXPECT_EQ(pane->query("#{pane_title}"), title_before);
 }
 
+// tmux takes an APC string for the pane's title: the terminal is asked
+// nothing that would show there, and the title stays the pane's own while
+// the picture is up.
+TEST_F(Terminal, ThePanesTitleStaysWhileThePictureIsUp) {
+  ASSERT_TRUE(wait_until([&] { return pane->capture().find("recommended-->") != std::string::npos; }))
+      << pane->capture();
+  const std::string title_before = pane->query("#{pane_title}");
+  show_picture();
+  EXPECT_EQ(pane->query("#{pane_title}"), title_before);
+  pane->keys({"x"});
+  expect_given_back("0");
+  EXPECT_EQ(pane->query("#{pane_title}"), title_before);
+}
+
 TEST_F(Terminal, ResizedTerminalIsDrawnAgainToItsSize) {
   show_picture();
   pane->tmux({"resize-window", "-x", "60", "-y", "50"});

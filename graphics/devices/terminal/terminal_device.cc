@@ -101,8 +101,14 @@ class TerminalDevice : public Device {
     TerminalHold asking(fd_, {std::string(kEnter), std::string(kLeave)});
     if (!asking.take())
       return false;
-    TerminalReplies replies = ask_terminal(fd_);
-    form_ = answered_form(terminal_form(info_), replies);
+    // tmux and screen take the kitty query's APC string for the window's
+    // title, and neither passes kitty pictures on by default: there it is
+    // not sent.
+    const bool multiplexed = inside_multiplexer(std::getenv("TMUX"), std::getenv("TERM"));
+    TerminalReplies replies = ask_terminal(fd_, graphics_query(!multiplexed));
+    form_ = answered_form(terminal_form(info_), replies, multiplexed);
+    if (replies.sixel_width > 0)
+      sixel_limit_ = {replies.sixel_width, replies.sixel_height};
     pending_ = std::move(replies.rest);
     // A terminal that shows pictures though its name does not say so: the
     // sequences for them from libchafa's general terminal.
@@ -201,7 +207,9 @@ class TerminalDevice : public Device {
     if (form.pixels == CHAFA_PIXEL_MODE_SIXELS && cell.width == 0)
       form.pixels = CHAFA_PIXEL_MODE_SYMBOLS;
     bool in_pixels = form.pixels != CHAFA_PIXEL_MODE_SYMBOLS;
-    CellBox box = fit_picture(screen.width, screen.height, terminal, in_pixels);
+    // A sixel picture larger than the terminal takes is not shown at all.
+    CellBox box = fit_picture(screen.width, screen.height, terminal, in_pixels,
+                              form.pixels == CHAFA_PIXEL_MODE_SIXELS ? sixel_limit_ : PixelLimit{});
 
     std::string out(kClear);
     if (form_.pixels == CHAFA_PIXEL_MODE_KITTY)
@@ -336,6 +344,7 @@ class TerminalDevice : public Device {
   const bool no_colour_;
   const std::string title_;  // the program's, which a grab's note follows
   TerminalForm form_;
+  PixelLimit sixel_limit_ = kDefaultSixelLimit;  // as the terminal said, if it did
   std::optional<TerminalHold> hold_;
   std::string pending_;  // keys typed ahead of the terminal's answer
   bool watching_ = false;

@@ -20,13 +20,21 @@ CellPixels cell_pixels(const TerminalSize& terminal) {
   return cell;
 }
 
-CellBox fit_picture(int width, int height, const TerminalSize& terminal, bool in_pixels) {
-  int columns = terminal.columns > 0 ? terminal.columns : kDefaultColumns;
-  int rows = terminal.rows > 0 ? terminal.rows : kDefaultRows;
-  if (in_pixels && rows > 1)
-    --rows;
-
+CellBox fit_picture(int width, int height, const TerminalSize& terminal, bool in_pixels,
+                    PixelLimit limit) {
+  const int all_columns = terminal.columns > 0 ? terminal.columns : kDefaultColumns;
+  int all_rows = terminal.rows > 0 ? terminal.rows : kDefaultRows;
+  if (in_pixels && all_rows > 1)
+    --all_rows;
+  // The room the box may take: the whole terminal, or less where the
+  // terminal takes no picture so large.
+  int columns = all_columns, rows = all_rows;
   CellPixels cell = cell_pixels(terminal);
+  if (cell.width > 0 && limit.width > 0)
+    columns = std::clamp(limit.width / cell.width, 1, columns);
+  if (cell.height > 0 && limit.height > 0)
+    rows = std::clamp(limit.height / cell.height, 1, rows);
+
   double cell_w = cell.width > 0 ? cell.width : kAssumedCellWidth;
   double cell_h = cell.height > 0 ? cell.height : kAssumedCellHeight;
 
@@ -42,7 +50,7 @@ CellBox fit_picture(int width, int height, const TerminalSize& terminal, bool in
   }
   box.columns = std::clamp(box.columns, 1, columns);
   box.rows = std::clamp(box.rows, 1, rows);
-  box.left = (columns - box.columns) / 2;
-  box.top = (rows - box.rows) / 2;
+  box.left = (all_columns - box.columns) / 2;
+  box.top = (all_rows - box.rows) / 2;
   return box;
 }

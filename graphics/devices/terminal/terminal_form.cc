@@ -30,11 +30,14 @@ TerminalForm terminal_form(const ChafaTermInfo* info) {
   return form;
 }
 
-TerminalForm answered_form(const TerminalForm& guess, const TerminalReplies& replies) {
+TerminalForm answered_form(const TerminalForm& guess, const TerminalReplies& replies,
+                           bool multiplexed) {
   TerminalForm form = guess;
+  if (multiplexed && form.pixels == CHAFA_PIXEL_MODE_KITTY)
+    form.pixels = CHAFA_PIXEL_MODE_SYMBOLS;
   if (!replies.answered)
     return form;
-  if (replies.kitty)
+  if (replies.kitty && !multiplexed)
     form.pixels = CHAFA_PIXEL_MODE_KITTY;
   else if (replies.sixels)
     form.pixels = CHAFA_PIXEL_MODE_SIXELS;
@@ -55,4 +58,11 @@ std::optional<std::string> terminal_refusal(bool has_terminal, const char* term)
     case TerminalLack::kDumb: return "TERM is dumb";
   }
   return std::nullopt;
+}
+
+bool inside_multiplexer(const char* tmux, const char* term) {
+  if (tmux && *tmux)
+    return true;
+  std::string_view name = term ? term : "";
+  return name.starts_with("screen") || name.starts_with("tmux");
 }

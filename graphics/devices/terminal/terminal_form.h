@@ -24,8 +24,15 @@ TerminalForm terminal_form(const ChafaTermInfo* info);
 // answer decides the pictures (kitty graphics where it took the kitty
 // query, else sixels where DA1 lists them, else symbols); where it answered
 // nothing, the guess from the environment stands. The colours are the
-// guess's.
-TerminalForm answered_form(const TerminalForm& guess, const TerminalReplies& replies);
+// guess's. Inside a multiplexer (`multiplexed`) there are no kitty
+// graphics, whatever the guess: it takes their APC strings for the
+// window's title.
+TerminalForm answered_form(const TerminalForm& guess, const TerminalReplies& replies,
+                           bool multiplexed);
+
+// Whether the program runs inside tmux or GNU screen: TMUX (nullptr where
+// unset) set to something, or TERM naming screen* or tmux*.
+bool inside_multiplexer(const char* tmux, const char* term);
 
 // The terminal that an environment ("NAME=value" strings, nullptr-ended)
 // describes: TERM and the variables terminals set of their own. The caller

@@ -70,6 +70,7 @@ TEST(AnsweredForm, TheAnswerDecidesThePictures) {
     TerminalForm guess;
     TerminalReplies replies;
     TerminalForm form;
+    bool multiplexed = false;
   };
   const Case cases[] = {
       {symbols, {}, symbols},
@@ -82,10 +83,46 @@ TEST(AnsweredForm, TheAnswerDecidesThePictures) {
       {kitty, {true, true, false, ""}, sixels},
       // A kitty answer without DA1 after it is not taken as whole.
       {symbols, {false, false, true, ""}, symbols},
+      // Inside tmux or screen no kitty picture, which would become the
+      // pane's title: not by the name's guess, nor by an answer (which
+      // would be the outer terminal's, passed through).
+      {kitty, {}, symbols, true},
+      {symbols, {true, false, true, ""}, symbols, true},
+      {kitty, {true, true, true, ""}, sixels, true},
+      {sixels, {}, sixels, true},
+      {symbols, {true, true, false, ""}, sixels, true},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(answered_form(c.guess, c.replies), c.form)
-        << c.guess.pixels << " " << c.replies.answered << c.replies.sixels << c.replies.kitty;
+    EXPECT_EQ(answered_form(c.guess, c.replies, c.multiplexed), c.form)
+        << c.guess.pixels << " " << c.replies.answered << c.replies.sixels << c.replies.kitty
+        << " " << c.multiplexed;
+}
+
+TEST(InsideMultiplexer, ByTmuxOrTheTerminalsName) {
+  struct Case {
+    const char* tmux;
+    const char* term;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"/tmp/tmux-1000/default,4242,0", "xterm-256color", true},
+      {"/tmp/tmux-1000/default,4242,0", nullptr, true},
+      {nullptr, "tmux-256color", true},
+      {nullptr, "tmux", true},
+      {nullptr, "screen", true},
+      {nullptr, "screen-256color", true},
+      {nullptr, "screen.xterm-256color", true},
+      {"", "screen", true},
+      {"", "xterm-256color", false},
+      {nullptr, "xterm-kitty", false},
+      {nullptr, "xterm-screen", false},
+      {nullptr, "", false},
+      {nullptr, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tmux ? c.tmux : "unset") + " " + (c.term ? c.term : "unset"));
+    EXPECT_EQ(inside_multiplexer(c.tmux, c.term), c.inside);
+  }
 }
 
 // The terminal must be there and take escape sequences. Without one, that

@@ -14,7 +14,9 @@ constexpr std::string_view kTitlePush = "\x1b[22;0t";
 constexpr std::string_view kTitlePop = "\x1b[23;0t";
 
 // The sequence that sets the title to `text`, each control character in it
-// shown as '?', so that none can end the sequence early or start another.
+// (C0, DEL, and C1 as UTF-8) and each byte that is not part of a valid UTF-8
+// character shown as '?', so that none can end the sequence early or start
+// another.
 std::string title_sequence(std::string_view text);
 
 // What the title says after a grab, under the program's title `title`: the
