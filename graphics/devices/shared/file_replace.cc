@@ -11,29 +11,15 @@
 #include <sys/statfs.h>
 #include <unistd.h>
 
+#include "graphics/tty/signal_setting.h"
+
 namespace {
 
 // SIGPIPE and SIGXFSZ ignored for as long as it lives, the program's own
-// dispositions back after.
-class QuietWrites {
- public:
-  QuietWrites() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &pipe_);
-    sigaction(SIGXFSZ, &ignore, &size_);
-  }
-  ~QuietWrites() {
-    sigaction(SIGPIPE, &pipe_, nullptr);
-    sigaction(SIGXFSZ, &size_, nullptr);
-  }
-  QuietWrites(const QuietWrites&) = delete;
-  QuietWrites& operator=(const QuietWrites&) = delete;
-
- private:
-  struct sigaction pipe_ {};
-  struct sigaction size_ {};
+// dispositions back after: a write that fails says so.
+struct QuietWrites {
+  SignalSetting pipe{SIGPIPE, SIG_IGN};
+  SignalSetting size{SIGXFSZ, SIG_IGN};
 };
 
 // The directory a name is in, as a path to open.
