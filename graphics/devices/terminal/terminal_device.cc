@@ -14,6 +14,7 @@
 
 #include "graphics/devices/shared/area_reduce.h"
 #include "graphics/devices/shared/grab_file.h"
+#include "graphics/tty/signal_setting.h"
 #include "graphics/tty/signals.h"
 #include "graphics/tty/terminal_hold.h"
 #include "graphics/tty/tty_keys.h"
@@ -239,8 +240,30 @@ class TerminalDevice : public Device {
     write_all(fd_, out);
   }
 
+  // The picture as libchafa is handed it: RGBA pixels, width x height.
+  struct Pixels {
+    std::vector<uint8_t> rgba;
+    int width = 0;
+    int height = 0;
+  };
+
   std::string encode(const Screen& full, const TerminalForm& form, const CellBox& box,
                      const CellPixels& cell) const {
+    const Pixels pixels = pixels_for(full, form, box, cell);
+    ChafaCanvasConfig* config = canvas_config(form, box, cell);
+    ChafaCanvas* canvas = chafa_canvas_new(config);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, pixels.rgba.data(),
+                                 pixels.width, pixels.height, pixels.width * 4);
+    GString* printed = chafa_canvas_print(canvas, info_);
+    std::string picture(printed->str, printed->len);
+    g_string_free(printed, TRUE);
+    chafa_canvas_unref(canvas);
+    chafa_canvas_config_unref(config);
+    return picture;
+  }
+
+  static Pixels pixels_for(const Screen& full, const TerminalForm& form, const CellBox& box,
+                           const CellPixels& cell) {
     bool in_symbols = form.pixels == CHAFA_PIXEL_MODE_SYMBOLS;
     // Symbols get the picture at their own dots, so that every line is
     // kept, each dot as large as libchafa sees it in a cell, so that its
@@ -265,21 +288,28 @@ class TerminalDevice : public Device {
     if (!in_symbols && box_width > 0 && box_height > 0 && box_width < full.width &&
         box_height < full.height)
       reduced = reduce_area(full, kPalette, box_width, box_height);
-    const int width = reduced.empty() ? screen->width * repeat_x : box_width;
-    const int height = reduced.empty() ? screen->height * repeat_y : box_height;
-    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
-    for (int y = 0; y < height; ++y) {
+    Pixels out;
+    out.width = reduced.empty() ? screen->width * repeat_x : box_width;
+    out.height = reduced.empty() ? screen->height * repeat_y : box_height;
+    const int width = out.width;
+    out.rgba.resize(static_cast<size_t>(width) * out.height * 4);
+    for (int y = 0; y < out.height; ++y) {
       for (int x = 0; x < width; ++x) {
         uint32_t colour = reduced.empty() ? kPalette[screen->at(x / repeat_x, y / repeat_y) & 15]
                                           : reduced[static_cast<size_t>(y) * width + x];
-        uint8_t* to = &rgba[(static_cast<size_t>(y) * width + x) * 4];
+        uint8_t* to = &out.rgba[(static_cast<size_t>(y) * width + x) * 4];
         to[0] = static_cast<uint8_t>(colour >> 16);
         to[1] = static_cast<uint8_t>(colour >> 8);
         to[2] = static_cast<uint8_t>(colour);
         to[3] = 0xFF;
       }
     }
+    return out;
+  }
 
+  ChafaCanvasConfig* canvas_config(const TerminalForm& form, const CellBox& box,
+                                   const CellPixels& cell) const {
+    const bool in_symbols = form.pixels == CHAFA_PIXEL_MODE_SYMBOLS;
     ChafaCanvasConfig* config = chafa_canvas_config_new();
     chafa_canvas_config_set_pixel_mode(config, form.pixels);
     chafa_canvas_config_set_canvas_mode(config, form.colours);
@@ -299,24 +329,13 @@ class TerminalDevice : public Device {
       if (no_colour_)
         chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_FGBG);
     }
-    ChafaCanvas* canvas = chafa_canvas_new(config);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba.data(), width,
-                                 height, width * 4);
-    GString* printed = chafa_canvas_print(canvas, info_);
-    std::string picture(printed->str, printed->len);
-    g_string_free(printed, TRUE);
-    chafa_canvas_unref(canvas);
-    chafa_canvas_config_unref(config);
-    return picture;
+    return config;
   }
 
   // SIGWINCH is let through only while the key wait sleeps, so that a resize
   // never interrupts a drawing and none is missed between two waits.
   void watch_resize() {
-    struct sigaction action {};
-    action.sa_handler = note_resize;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGWINCH, &action, &resize_before_);
+    resize_handler_.emplace(SIGWINCH, note_resize);
     sigset_t winch;
     sigemptyset(&winch);
     sigaddset(&winch, SIGWINCH);
@@ -335,7 +354,7 @@ class TerminalDevice : public Device {
       return;
     watching_ = false;
     pthread_sigmask(SIG_SETMASK, &mask_before_, nullptr);
-    sigaction(SIGWINCH, &resize_before_, nullptr);
+    resize_handler_.reset();
     g_resized = 0;
   }
 
@@ -348,7 +367,7 @@ class TerminalDevice : public Device {
   std::optional<TerminalHold> hold_;
   std::string pending_;  // keys typed ahead of the terminal's answer
   bool watching_ = false;
-  struct sigaction resize_before_ {};
+  std::optional<SignalSetting> resize_handler_;
   sigset_t mask_before_{};
   sigset_t wait_mask_{};
 };
