@@ -19,6 +19,7 @@ float* ar = nullptr;
 int16_t dim1 = 0;
 int16_t dim2 = 0;
 float scale = 0;
+bool gaps = false;
 
 namespace {
 

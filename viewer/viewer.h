@@ -9,6 +9,7 @@ extern float* ar;             // the value store: dim1 x dim2 floats, row-major
 extern int16_t dim1;          // rows
 extern int16_t dim2;          // columns
 extern float scale;           // 1 / the answer at the scale prompt
+extern bool gaps;             // some place of the store holds no value, NaN
 
 // Loads, reports and rescales the grid, then asks for the scale. Returns only
 // on success; every failure it meets is reported and ends the process.
