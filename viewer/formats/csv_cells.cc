@@ -48,13 +48,12 @@ bool at_least_one(std::string_view text) {
 }  // namespace
 
 char choose_separator(std::string_view line) {
-  bool quoted = false, semicolon = false, comma = false;
+  bool quoted = false, semicolon = false;
   for (char c : line) {
     if (c == '"') quoted = !quoted;
     if (quoted) continue;
     if (c == '\t') return '\t';
     semicolon |= c == ';';
-    comma |= c == ',';
   }
   return semicolon ? ';' : ',';
 }

@@ -18,9 +18,10 @@ struct Span {
   size_t end;
 };
 
-bool is_blank_line(std::string_view line) {
+// A line of spaces only, or of spaces and tabs where tabs do not separate.
+bool is_blank_line(std::string_view line, bool tabs_blank) {
   for (char c : line)
-    if (c != ' ' && c != '\t' && c != '\r') return false;
+    if (c != ' ' && c != '\r' && !(tabs_blank && c == '\t')) return false;
   return true;
 }
 
@@ -162,7 +163,9 @@ std::unique_ptr<RasterSource> csv_from_bytes(FileBytes bytes, std::string* err) 
     const std::string_view text = file.substr(pos, end - pos);
     ++line_number;
     pos = next + 1;
-    const bool blank = is_blank_line(text);
+    // Before the first row the separator is not known: a tab there makes
+    // the line the first row, of a TSV matrix.
+    const bool blank = is_blank_line(text, first_line != 0 && separator != '\t');
     if (first_line == 0) {
       if (blank) continue;
       separator = choose_separator(text);

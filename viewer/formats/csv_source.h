@@ -3,9 +3,9 @@
 // choose_separator), a first row of names skipped.
 //
 // A first row whose cells are not all numbers (or empty, nan or NA) is a row
-// of names. Blank lines (spaces, tabs, carriage returns only) before the
-// first row and after the last are ignored; one between rows is a row, of
-// one empty cell. A line may end in CR LF or LF, the last one in neither. A
+// of names. Blank lines (of spaces only, or of spaces and tabs after the
+// first row where tabs do not separate) before the first row and after the
+// last are ignored; one between rows is a row, of empty cells. A line may end in CR LF or LF, the last one in neither. A
 // UTF-8 byte order mark in front is skipped. A cell is trimmed of the blanks
 // around it and of its double quotes; an empty cell, nan (any case) or NA is
 // a place without a value. A quoted cell ends on its line: a line end within

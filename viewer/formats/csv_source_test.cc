@@ -77,6 +77,10 @@ TEST(CsvSource, MatricesInTheirManyShapes) {
       {"7\n", 1, 1, {7}},
       {"7", 1, 1, {7}},
       {"1\n\n3\n", 3, 1, {1, kNoValue, 3}},          // a blank line between rows of one cell
+      // Tabs make a line blank only where they do not separate.
+      {"1,2\n\t \n\t\n", 1, 2, {1, 2}},
+      {"1\t2\n\t\n\n", 2, 2, {1, 2, kNoValue, kNoValue}},
+      {"\t\n1\t2\n", 2, 2, {kNoValue, kNoValue, 1, 2}},
       // Numbers as the text grid writes them.
       {"-0.5,.25,3.,+7\n1e-3,-2E+2,0.1,1e-50\n", 2, 4,
        {-0.5f, 0.25f, 3, 7, 1e-3f, -200, 0.1f, 0.0f}},
