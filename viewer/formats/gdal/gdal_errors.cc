@@ -5,17 +5,21 @@
 #include <gdal.h>
 
 #include <mutex>
+#include <new>
 
 namespace {
 
-// GDAL reports on the thread where the failure happened, so each thread
-// keeps its own.
-thread_local std::string last_failure;
+void quiet(CPLErr, CPLErrorNum, const char*) {}
 
 void keep_failure(CPLErr kind, CPLErrorNum, const char* message) {
   // Warnings and debugging notes are not reasons.
-  if (kind >= CE_Failure && message)
-    last_failure = message;
+  if (kind < CE_Failure || !message)
+    return;
+  try {
+    *static_cast<std::string*>(CPLGetErrorHandlerUserData()) = message;
+  } catch (const std::bad_alloc&) {
+    // The reason is lost, not the failure, which the call returns.
+  }
 }
 
 }  // namespace
@@ -23,7 +27,7 @@ void keep_failure(CPLErr kind, CPLErrorNum, const char* message) {
 void start_gdal() {
   static std::once_flag started;
   std::call_once(started, [] {
-    CPLSetErrorHandler(keep_failure);
+    CPLSetErrorHandler(quiet);
     // An uncompressed GeoTIFF is read straight into the rows rather than
     // through GDAL's block cache, which a grid read once only slows: a
     // 10000 x 10000 grid of floats read in half the time or less. Where the
@@ -34,8 +38,6 @@ void start_gdal() {
   });
 }
 
-void clear_gdal_failure() { last_failure.clear(); }
+GdalFailure::GdalFailure() { CPLPushErrorHandlerEx(keep_failure, &last_); }
 
-std::string gdal_failure(const char* otherwise) {
-  return last_failure.empty() ? std::string(otherwise) : last_failure;
-}
+GdalFailure::~GdalFailure() { CPLPopErrorHandler(); }

@@ -122,16 +122,16 @@ class GdalSource final : public RasterSource {
     }
     if (count == 0)
       return true;
-    clear_gdal_failure();
+    GdalFailure failure;
     GDALDatasetH dataset = take_dataset();
     if (!dataset) {
       *err = format_ + ": can not open the file again for reading: " +
-             gdal_failure("GDAL gave no reason");
+             failure.reason("GDAL gave no reason");
       return false;
     }
     bool read = false;
     try {
-      read = read_into(GDALGetRasterBand(dataset, band_), first, count, out, err);
+      read = read_into(GDALGetRasterBand(dataset, band_), first, count, out, failure, err);
     } catch (const std::bad_alloc&) {
       *err = format_ + ": out of memory for reading rows";
     }
@@ -166,13 +166,13 @@ class GdalSource final : public RasterSource {
   }
 
   bool read_band(GDALRasterBandH band, int first, int count, void* out, GDALDataType type,
-                 std::string* err) {
+                 const GdalFailure& failure, std::string* err) {
     if (GDALRasterIO(band, GF_Read, 0, first, columns_, count, out, columns_, count, type, 0, 0) ==
         CE_None)
       return true;
     *err = format_ + ": can not read rows " + std::to_string(first + 1) + " to " +
            std::to_string(first + count) + ": " +
-           gdal_failure("the read failed; the file may be cut short or damaged");
+           failure.reason("the read failed; the file may be cut short or damaged");
     return false;
   }
 
@@ -189,12 +189,12 @@ class GdalSource final : public RasterSource {
   // into `out`.
   template <typename T>
   bool read_wide(GDALRasterBandH band, int first, int count, float* out, GDALDataType type,
-                 std::optional<T> nodata, std::string* err) {
+                 std::optional<T> nodata, const GdalFailure& failure, std::string* err) {
     const int block = std::max(1, static_cast<int>((size_t{1} << 20) / sizeof(T) / columns_));
     std::vector<T> values(static_cast<size_t>(std::min(block, count)) * columns_);
     for (int row = first; row < first + count; row += block) {
       const int rows = std::min(block, first + count - row);
-      if (!read_band(band, row, rows, values.data(), type, err))
+      if (!read_band(band, row, rows, values.data(), type, failure, err))
         return false;
       float* into = out + static_cast<size_t>(row - first) * columns_;
       const int bad = band_values_to_floats(values.data(), rows * columns_, nodata, into);
@@ -204,10 +204,11 @@ class GdalSource final : public RasterSource {
     return true;
   }
 
-  bool read_into(GDALRasterBandH band, int first, int count, float* out, std::string* err) {
+  bool read_into(GDALRasterBandH band, int first, int count, float* out,
+                 const GdalFailure& failure, std::string* err) {
     switch (as_) {
       case ReadAs::kFloat: {
-        if (!read_band(band, first, count, out, GDT_Float32, err))
+        if (!read_band(band, first, count, out, GDT_Float32, failure, err))
           return false;
         // A row at a time, so that the count of values stays an int.
         for (int row = 0; row < count; ++row) {
@@ -219,12 +220,12 @@ class GdalSource final : public RasterSource {
         return true;
       }
       case ReadAs::kDouble:
-        return read_wide<double>(band, first, count, out, GDT_Float64, nodata_.as_double, err);
+        return read_wide<double>(band, first, count, out, GDT_Float64, nodata_.as_double, failure, err);
 #if GDAL_VERSION_NUM >= GDAL_COMPUTE_VERSION(3, 5, 0)
       case ReadAs::kInt64:
-        return read_wide<int64_t>(band, first, count, out, GDT_Int64, nodata_.as_int64, err);
+        return read_wide<int64_t>(band, first, count, out, GDT_Int64, nodata_.as_int64, failure, err);
       case ReadAs::kUInt64:
-        return read_wide<uint64_t>(band, first, count, out, GDT_UInt64, nodata_.as_uint64, err);
+        return read_wide<uint64_t>(band, first, count, out, GDT_UInt64, nodata_.as_uint64, failure, err);
 #else
       default:
         return false;
@@ -261,14 +262,14 @@ struct DatasetHold {
 };
 
 std::unique_ptr<RasterSource> open_checked(const std::string& path, int band_asked, std::string* err) {
-  clear_gdal_failure();
+  GdalFailure failure;
   DatasetHold file{open_raster(path, nullptr)};
   if (!file.dataset) {
     if (GDALDriverH driver = GDALIdentifyDriverEx(path.c_str(), GDAL_OF_RASTER, nullptr, nullptr))
       *err = std::string(GDALGetDriverShortName(driver)) + ": " +
-             gdal_failure("the file can not be read");
+             failure.reason("the file can not be read");
     else
-      *err = "GDAL: " + gdal_failure("the file is in no raster format that GDAL reads");
+      *err = "GDAL: " + failure.reason("the file is in no raster format that GDAL reads");
     return nullptr;
   }
   const std::string format = GDALGetDriverShortName(GDALGetDatasetDriver(file.dataset));
@@ -291,11 +292,11 @@ std::unique_ptr<RasterSource> open_checked(const std::string& path, int band_ask
     }
     const Subdataset& shown = subdatasets[*chosen];
     GDALClose(grid.release());
-    clear_gdal_failure();
+    failure.clear();
     grid.dataset = open_raster(shown.name, nullptr);
     if (!grid.dataset) {
       *err = format + ": can not open its grid " + shown.name + ": " +
-             gdal_failure("GDAL gave no reason");
+             failure.reason("GDAL gave no reason");
       return nullptr;
     }
     name = shown.name;
