@@ -24,6 +24,10 @@ class RasterSource {
   // Whether read_rows may be called from several threads at once for rows
   // that do not overlap.
   virtual bool concurrent() const { return false; }
+  // A line for the user about a choice that the file left to the reader
+  // (which of several grids in it is shown), to print as the grid is
+  // opened; empty where there was none.
+  virtual std::string notice() const { return {}; }
 };
 
 // Opens a raster of one format. `path` is the name to report; `fd` is open
