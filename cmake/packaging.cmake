@@ -6,6 +6,11 @@ install(TARGETS zelto riplo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The device modules are zelto's own, loaded by path: not for the dynamic
 # linker's search (so no ldconfig), hence a directory below its standard ones.
 install(TARGETS ${ZELTO_DEVICE_MODULES} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/zelto/devices)
+# The GDAL reader's module, where GDAL was there to build it, beside them,
+# where the program looks for it as for them.
+if(TARGET zelto-gdal)
+  install(TARGETS zelto-gdal LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/zelto/devices)
+endif()
 # A stripped install (cpack's, or --strip) also drops the compilers' version
 # notes in .comment from every ELF file installed so far, as Debian strips.
 install(CODE "

@@ -177,6 +177,14 @@ TEST_F(Terminal, CtrlCIsAnOrdinaryKey) {
   expect_given_back("0");
 }
 
+// Ctrl-S and Ctrl-Q, which stop and start a terminal's output where flow
+// control is on, are keys too: the picture ends and the terminal comes back.
+TEST_F(Terminal, CtrlSIsAnOrdinaryKey) {
+  show_picture();
+  pane->keys({"C-s"});
+  expect_given_back("0");
+}
+
 TEST_F(Terminal, AMultiByteKeyIsOneKey) {
   show_picture();
   pane->keys({"Up"});
@@ -281,6 +289,50 @@ TEST_F(StoppedTerminal, StopGivesTheTerminalBackAndContinueShowsThePictureAgain)
   expect_surface_shape();
   pane->keys({"x"});
   expect_given_back("0");
+}
+
+// zelto started in the background of an interactive shell, its grid's
+// answer from a pipe, while another program reads the terminal in the
+// foreground: it stops before it touches the terminal, so that no query of
+// its reaches the terminal and no answer the foreground; brought to the
+// foreground with fg it shows the picture, and one key ends it.
+TEST(BackgroundTerminal, StopsUntilBroughtToTheForeground) {
+  TempDir dir;
+  RunResult sample = run({RIPLO_PATH}, {}, "");
+  ASSERT_EQ(sample.status, 0);
+  std::ofstream(dir.file("ripple.dat"), std::ios::binary) << sample.out;
+  TmuxPane pane("cd '" + dir.path() + "' && PS1='$ ' exec bash --norc --noprofile -i", kColumns,
+                kRows);
+  ASSERT_TRUE(pane.started()) << "tmux could not start (" << TMUX_PATH << ")";
+  ASSERT_TRUE(wait_until([&] { return pane.capture().find('$') != std::string::npos; }));
+  pane.keys({"(sleep 0.5; echo 1) | TERM=xterm-256color ZELTO_DEVICE=terminal '" +
+                 std::string(ZELTO_PATH) + "' ripple.dat >/dev/null 2>&1 & echo $! > pid; " +
+                 "cat -v > seen",
+             "Enter"});
+  ASSERT_TRUE(wait_until([&] { return dir.read("pid").ends_with('\n'); }));
+  const std::string pid = dir.read("pid");
+  const std::string stat = "/proc/" + pid.substr(0, pid.size() - 1) + "/stat";
+  // Stopped: the state after the command's name in parentheses.
+  auto stopped = [&] {
+    std::ifstream file(stat);
+    std::string line;
+    std::getline(file, line);
+    size_t end = line.rfind(')');
+    return end != std::string::npos && line.compare(end + 2, 1, "T") == 0;
+  };
+  EXPECT_TRUE(wait_until(stopped, std::chrono::seconds(20))) << pane.capture();
+  pane.keys({"C-d"});
+  ASSERT_TRUE(wait_until([&] { return pane.capture().find("Stopped") != std::string::npos; }))
+      << pane.capture();
+  EXPECT_EQ(dir.read("seen"), "");  // the foreground read nothing of zelto's
+  pane.keys({"fg", "Enter"});
+  ASSERT_TRUE(wait_until([&] { return pane.query("#{alternate_on}") == "1"; })) << pane.capture();
+  pane.keys({"x"});
+  ASSERT_TRUE(wait_until([&] { return pane.query("#{alternate_on}") == "0"; })) << pane.capture();
+  pane.keys({"echo status=$?", "Enter"});
+  ASSERT_TRUE(wait_until([&] { return pane.capture().find("status=0") != std::string::npos; }))
+      << pane.capture();
+  EXPECT_EQ(pane.query("#{cursor_flag}"), "1");
 }
 
 }  // namespace

@@ -40,33 +40,6 @@ void give_back(int sig) {
   sigprocmask(SIG_UNBLOCK, &just, nullptr);
 }
 
-// For its lifetime, `sig` acted on by default and let through, where it is
-// otherwise caught and blocked (as in the stop handler).
-class ByDefault {
- public:
-  explicit ByDefault(int sig) : sig_(sig) {
-    struct sigaction plain {};
-    plain.sa_handler = SIG_DFL;
-    sigemptyset(&plain.sa_mask);
-    sigaction(sig_, &plain, &ours_);
-    sigset_t just;
-    sigemptyset(&just);
-    sigaddset(&just, sig_);
-    sigprocmask(SIG_UNBLOCK, &just, &mask_);
-  }
-  ~ByDefault() {
-    sigprocmask(SIG_SETMASK, &mask_, nullptr);
-    sigaction(sig_, &ours_, nullptr);
-  }
-  ByDefault(const ByDefault&) = delete;
-  ByDefault& operator=(const ByDefault&) = delete;
-
- private:
-  const int sig_;
-  struct sigaction ours_ {};
-  sigset_t mask_{};
-};
-
 // The terminal as the shell wants it while the process is stopped, and
 // taken again (settings read anew) once it is continued.
 void stop_and_continue(int sig) {
@@ -181,3 +154,19 @@ StopsBlocked::StopsBlocked() {
 }
 
 StopsBlocked::~StopsBlocked() { pthread_sigmask(SIG_SETMASK, &mask_, nullptr); }
+
+ByDefault::ByDefault(int sig) noexcept : sig_(sig) {
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  sigaction(sig_, &plain, &ours_);
+  sigset_t just;
+  sigemptyset(&just);
+  sigaddset(&just, sig_);
+  sigprocmask(SIG_UNBLOCK, &just, &mask_);
+}
+
+ByDefault::~ByDefault() {
+  sigprocmask(SIG_SETMASK, &mask_, nullptr);
+  sigaction(sig_, &ours_, nullptr);
+}

@@ -38,6 +38,22 @@ class StopsBlocked {
   sigset_t mask_{};
 };
 
+// For its lifetime, `sig` acted on by default and let through in the
+// calling thread, where it is otherwise caught, ignored or blocked (as in
+// the stop handler); async-signal-safe.
+class ByDefault {
+ public:
+  explicit ByDefault(int sig) noexcept;
+  ~ByDefault();
+  ByDefault(const ByDefault&) = delete;
+  ByDefault& operator=(const ByDefault&) = delete;
+
+ private:
+  const int sig_;
+  struct sigaction ours_ {};
+  sigset_t mask_{};
+};
+
 // How often the process has been stopped and continued under the guard; a
 // holder that shows something on the terminal draws it again when this
 // changes.

@@ -2,9 +2,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include "foreground.h"
 #include "signals.h"
 
 int open_controlling_tty() { return open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC); }
@@ -20,8 +23,51 @@ void write_all(int fd, std::string_view bytes) noexcept {
   }
 }
 
+namespace {
+
+long now_ms() noexcept {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
+}
+
+}  // namespace
+
+void write_within(int fd, std::string_view bytes, int ms) noexcept {
+  const int saved_errno = errno;
+  // Not blocking for the while: a write never waits longer than the poll.
+  // The flags belong to the open terminal, so they are put back as found.
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || ((flags & O_NONBLOCK) == 0 && fcntl(fd, F_SETFL, flags | O_NONBLOCK) != 0)) {
+    errno = saved_errno;
+    return;
+  }
+  const long limit = now_ms() + ms;
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+      break;
+    const long left = limit - now_ms();
+    if (left <= 0)
+      break;
+    pollfd p{fd, POLLOUT, 0};
+    if (poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR)
+      break;
+  }
+  if ((flags & O_NONBLOCK) == 0)
+    fcntl(fd, F_SETFL, flags);
+  errno = saved_errno;
+}
+
 termios key_settings(const termios& from) {
   termios keys = from;
+  keys.c_iflag &= ~static_cast<tcflag_t>(IXON);
   keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
   keys.c_cc[VMIN] = 1;
   keys.c_cc[VTIME] = 0;
@@ -68,6 +114,12 @@ bool TerminalHold::take_over(TerminalHold& from) {
 bool TerminalHold::take_again() noexcept {
   if (taken_.load())
     return true;
+  // A process in the background changes nothing, and sends nothing that the
+  // foreground would read as its own input: it waits, stopped, as the
+  // system would have it wait for the settings below if the stop signals
+  // were not blocked here.
+  if (!wait_for_foreground(fd_))
+    return false;
   // Read anew each time: taken again after a stop, the terminal is as the
   // shell gave it back, which may be other than at the first take.
   termios now;
@@ -93,7 +145,10 @@ void TerminalHold::give_back() {
 void TerminalHold::restore() noexcept {
   if (!taken_.load())
     return;
-  write_all(fd_, look_.leave);
+  // Output stopped by tcflow() is resumed; a terminal that still takes
+  // nothing only costs the leave bytes' time limit.
+  tcflow(fd_, TCOON);
+  write_within(fd_, look_.leave, kLeaveMs);
   tcsetattr(fd_, TCSANOW, &saved_);
   // Only now: a signal that interrupts the lines above puts the terminal back
   // once more rather than not at all.

@@ -15,8 +15,19 @@ int open_controlling_tty();
 // Writes all of `bytes` to `fd`, giving up on an error; async-signal-safe.
 void write_all(int fd, std::string_view bytes) noexcept;
 
+// Writes as much of `bytes` to `fd` as goes out within `ms` milliseconds,
+// however long the terminal has stopped taking output; async-signal-safe.
+void write_within(int fd, std::string_view bytes, int ms) noexcept;
+
+// How long the leave bytes may take when the terminal is given back, so that
+// a terminal that takes no more output (stopped, or not read at its other
+// end) never keeps the process from ending.
+constexpr int kLeaveMs = 1000;
+
 // The settings a key is read with, from the terminal's settings `from`:
-// non-canonical mode without echo or signal keys, each read returning as
+// non-canonical mode without echo, signal keys or output flow control (so
+// that Ctrl-S and Ctrl-Q, or those bytes in a terminal's answer, are keys
+// like any other rather than stopping the output), each read returning as
 // soon as a byte is there.
 termios key_settings(const termios& from);
 
@@ -30,7 +41,8 @@ struct TerminalLook {
 };
 
 // A hold on the terminal `fd` (not owned, open while the hold lives). Taking
-// it saves its settings, puts it under the signal guard, sets the key-wait
+// it waits until the process is in the terminal's foreground, stopped
+// meanwhile as the system stops it, then saves its settings, puts it under the signal guard, sets the key-wait
 // settings and writes the look's enter bytes; giving it back writes the
 // leave bytes and puts the saved settings back. The two may alternate, as
 // around a stop and a continue of the process, which the signal guard does
@@ -43,8 +55,9 @@ class TerminalHold {
   TerminalHold(const TerminalHold&) = delete;
   TerminalHold& operator=(const TerminalHold&) = delete;
 
-  // False, with nothing changed, where `fd` is no terminal or its settings
-  // can not be set.
+  // False, with nothing changed, where `fd` is no terminal, its settings
+  // can not be set, or the process is in its background and can not be
+  // stopped there (an orphaned process group).
   bool take();
   // Puts the terminal back and leaves the signal guard; nothing more where
   // it is not taken.
@@ -59,7 +72,9 @@ class TerminalHold {
   // async-signal-safe calls; false where the settings can not be set.
   bool take_again() noexcept;
   // Puts the terminal back, leaving the guard as it is: for the signal
-  // guard, the exit and a device that is aborted. Only async-signal-safe
+  // guard, the exit and a device that is aborted. Output is resumed first,
+  // and the leave bytes get kLeaveMs, so that it ends in bounded time
+  // whatever state the terminal's output is in. Only async-signal-safe
   // calls; it may come again, or in the middle of give_back().
   void restore() noexcept;
 

@@ -8,6 +8,8 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <chrono>
+#include <thread>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,7 +32,8 @@ TEST(KeySettings, OnlyWhatTheKeyWaitNeeds) {
 
   termios keys = key_settings(from);
   EXPECT_EQ(keys.c_lflag, static_cast<tcflag_t>(ECHOE | TOSTOP));
-  EXPECT_EQ(keys.c_iflag, from.c_iflag);
+  // Ctrl-S and Ctrl-Q are keys, not a stop and a start of the output.
+  EXPECT_EQ(keys.c_iflag, static_cast<tcflag_t>(ICRNL));
   EXPECT_EQ(keys.c_oflag, from.c_oflag);  // the picture's bytes go out as before
   EXPECT_EQ(keys.c_cflag, from.c_cflag);
   EXPECT_EQ(keys.c_cc[VMIN], 1);
@@ -249,6 +252,195 @@ TEST_F(Held, StopSignalsGuardedOnlyWhileHeld) {
   for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU})
     EXPECT_EQ(disposition(sig), program_own) << sig;
   EXPECT_EQ(written(), "<enter><leave>");
+}
+
+// The status of `child` once it has ended or stopped; -1, the child killed,
+// where it has done neither within a minute (it hangs).
+int wait_bounded(pid_t child, int options = 0) {
+  auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = 0;
+  while (std::chrono::steady_clock::now() < limit) {
+    pid_t got = waitpid(child, &status, options | WNOHANG);
+    if (got == child)
+      return status;
+    if (got < 0)
+      return -1;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return -1;
+}
+
+// A signal ends the process in bounded time whatever the terminal's output
+// is doing: stopped by tcflow(), or not read at the other end at all until
+// no more fits. The settings are put back either way; the leave bytes too
+// where the output can be resumed.
+TEST_F(Held, SignalEndsTheProcessWhateverTheOutputIsDoing) {
+  enum class Output { kFlowStopped, kNotRead };
+  struct Case {
+    Output output;
+    int sig;
+  };
+  const Case cases[] = {{Output::kFlowStopped, SIGTERM}, {Output::kFlowStopped, SIGINT},
+                        {Output::kNotRead, SIGTERM},     {Output::kNotRead, SIGHUP}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(c.output) << " " << c.sig);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TerminalHold hold(slave, kLook);
+      if (!hold.take())
+        _exit(1);
+      if (c.output == Output::kFlowStopped) {
+        tcflow(slave, TCOOFF);
+      } else {
+        // Written until the terminal takes no more.
+        fcntl(slave, F_SETFL, fcntl(slave, F_GETFL) | O_NONBLOCK);
+        const std::string block(4096, 'x');
+        while (write(slave, block.data(), block.size()) > 0) {
+        }
+        fcntl(slave, F_SETFL, fcntl(slave, F_GETFL) & ~O_NONBLOCK);
+      }
+      raise(c.sig);
+      _exit(2);
+    }
+    int status = wait_bounded(child);
+    ASSERT_NE(status, -1) << "the process did not end";
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), c.sig);
+    expect_settings_as_before();
+    if (c.output == Output::kFlowStopped) {
+      EXPECT_EQ(written(), "<enter><leave>");
+    } else {
+      // Read now, so that the terminal takes output again.
+      std::string got;
+      char buffer[4096];
+      for (pollfd p{master, POLLIN, 0}; poll(&p, 1, 0) == 1;) {
+        ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0)
+          break;
+        got.append(buffer, static_cast<size_t>(n));
+      }
+      EXPECT_TRUE(got.starts_with("<enter>xxxx")) << got.substr(0, 20);
+      written();
+    }
+  }
+}
+
+// Ran as a session of its own on the terminal, whose foreground is this
+// process's group: `body` in a child of it in a group of its own, in the
+// background, its parent in the same session unless `orphaned` (its
+// parent has gone, so that the system drops its stop signals). `leader`
+// then runs in the session leader, given the child's pid, and its status is
+// the session's.
+template <typename Body, typename Leader>
+int in_session(int slave, bool orphaned, Body body, Leader leader) {
+  pid_t session = fork();
+  if (session != 0)
+    return wait_bounded(session);
+  setsid();
+  if (ioctl(slave, TIOCSCTTY, 0) != 0)
+    _exit(100);
+  if (!orphaned) {
+    pid_t child = fork();
+    if (child == 0) {
+      setpgid(0, 0);
+      _exit(body());
+    }
+    setpgid(child, child);
+    _exit(leader(child));
+  }
+  // The child's group of its own is made by a parent that then goes: none
+  // of the group is left with a parent in the session.
+  pid_t between = fork();
+  if (between == 0) {
+    setpgid(0, 0);
+    const pid_t parent = getpid();
+    if (fork() == 0) {
+      while (getppid() == parent) {
+        usleep(1000);
+      }
+      _exit(body());
+    }
+    _exit(0);
+  }
+  waitpid(between, nullptr, 0);
+  _exit(leader(-1));
+}
+
+// In the background of its terminal, a hold changes nothing and writes
+// nothing, stopped by SIGTTOU as the system stops it; continued while still
+// behind it stops again; once in the foreground and continued it takes the
+// terminal as ever.
+TEST_F(Held, BackgroundHoldWaitsForTheForeground) {
+  for (bool continued_behind : {false, true}) {
+    SCOPED_TRACE(continued_behind);
+    auto body = [&] {
+      TerminalHold hold(slave, kLook);
+      if (!hold.take())
+        return 1;
+      write_all(slave, "<taken>");
+      hold.give_back();
+      return 0;
+    };
+    auto leader = [&](pid_t child) {
+      int status = wait_bounded(child, WUNTRACED);
+      if (status == -1 || !WIFSTOPPED(status) || WSTOPSIG(status) != SIGTTOU)
+        return 10;
+      write_all(slave, "<stopped>");
+      if (continued_behind) {
+        kill(-child, SIGCONT);
+        status = wait_bounded(child, WUNTRACED);
+        if (status == -1 || !WIFSTOPPED(status) || WSTOPSIG(status) != SIGTTOU)
+          return 11;
+        write_all(slave, "<again>");
+      }
+      // Brought to the foreground, as by fg.
+      signal(SIGTTOU, SIG_IGN);
+      if (tcsetpgrp(slave, child) != 0)
+        return 12;
+      kill(-child, SIGCONT);
+      status = wait_bounded(child);
+      if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return 13;
+      return 0;
+    };
+    int status = in_session(slave, false, body, leader);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(written(), continued_behind ? "<stopped><again><enter><taken><leave>"
+                                          : "<stopped><enter><taken><leave>");
+    expect_settings_as_before();
+  }
+}
+
+// An orphaned group in the background can not be stopped: the hold is not
+// taken, at once, and nothing reaches the terminal.
+TEST_F(Held, OrphanedBackgroundGroupTakesNothing) {
+  int result[2];
+  ASSERT_EQ(pipe(result), 0);
+  auto body = [&] {
+    TerminalHold hold(slave, kLook);
+    char taken = hold.take() ? 't' : 'n';
+    (void)!write(result[1], &taken, 1);
+    return 0;
+  };
+  auto leader = [&](pid_t) {
+    pollfd p{result[0], POLLIN, 0};
+    if (poll(&p, 1, 60000) != 1)
+      return 20;
+    char taken = 0;
+    if (read(result[0], &taken, 1) != 1)
+      return 21;
+    write_all(slave, taken == 'n' ? "<not taken>" : "<taken>");
+    return 0;
+  };
+  int status = in_session(slave, true, body, leader);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(written(), "<not taken>");
+  expect_settings_as_before();
+  close(result[0]);
+  close(result[1]);
 }
 
 TEST_F(Held, OpensTheControllingTerminalOnly) {

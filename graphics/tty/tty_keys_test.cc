@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
@@ -182,14 +183,21 @@ TEST_F(Pty, SequencesCountAsOneKey) {
 
 // Keys typed while the reader waits: signal keys arrive as ordinary bytes.
 TEST_F(Pty, KeysTypedDuringTheWait) {
-  // A letter, then Ctrl-C, Ctrl-Backslash, Ctrl-Z and Ctrl-V.
-  for (int key : {0x78, 0x03, 0x1c, 0x1a, 0x16}) {
+  // A letter, then Ctrl-C, Ctrl-Backslash, Ctrl-Z, Ctrl-V, and Ctrl-S and
+  // Ctrl-Q, which stop and start the output where flow control is on.
+  for (int key : {0x78, 0x03, 0x1c, 0x1a, 0x16, 0x13, 0x11}) {
     SCOPED_TRACE(key);
     int result[2];
     ASSERT_EQ(pipe(result), 0);
     pid_t child = start_waiting_reader(result[1]);
     ASSERT_GT(child, 0);
     type(std::string(1, static_cast<char>(key)));
+    pollfd answered{result[0], POLLIN, 0};
+    if (poll(&answered, 1, 60000) != 1) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+      FAIL() << "the key never reached the reader";
+    }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
