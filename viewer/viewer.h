@@ -10,6 +10,8 @@ extern int16_t dim1;          // rows
 extern int16_t dim2;          // columns
 extern float scale;           // 1 / the answer at the scale prompt
 extern bool gaps;             // some place of the store holds no value, NaN
+extern std::string format_option;  // the grid file's format as named, else ""
+extern int band_option;            // the band to read, from 1; 0 where none is named
 
 // Loads, reports and rescales the grid, then asks for the scale. Returns only
 // on success; every failure it meets is reported and ends the process.
