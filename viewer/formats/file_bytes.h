@@ -26,6 +26,11 @@ class FileBytes {
     return std::string_view(reinterpret_cast<const char*>(data()), size());
   }
   bool mapped() const { return map_ != nullptr; }
+  // Done with [offset, offset + n) of a mapping: its pages leave this
+  // process's memory (the page cache keeps them), so that reading a large
+  // file does not hold it twice, mapped and converted. Nothing for bytes
+  // held; a later look at the range maps the pages again.
+  void done_with(size_t offset, size_t n) const;
 
   // Maps `size` bytes of fd from its start, read-only and private, and
   // advises the kernel to read them ahead. false with errno's reason.

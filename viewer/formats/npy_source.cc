@@ -34,8 +34,10 @@ class NpySource final : public RasterSource {
     const unsigned char* data = bytes_.data() + header_.data_offset;
     bool finite = true;
     if (!header_.fortran_order) {
-      finite = convert_npy_elements(header_.type, data + static_cast<size_t>(first) * columns * size,
-                                    static_cast<size_t>(count) * columns, out, 1);
+      const size_t from = static_cast<size_t>(first) * columns * size;
+      const size_t n = static_cast<size_t>(count) * columns;
+      finite = convert_npy_elements(header_.type, data + from, n, out, 1);
+      bytes_.done_with(header_.data_offset + from, n * size);
     } else {
       // A column at a time, through a band of rows that keeps the rows it
       // writes in the cache.

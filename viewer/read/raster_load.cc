@@ -87,6 +87,7 @@ bool load_raster(RasterSource& source, const std::string& name, const Say& say, 
     say("     out of memory\n");
     return false;
   }
+  ask_for_huge_pages(grid->values, count * sizeof(float));
 
   say("     reading the file");
   const int band_rows = static_cast<int>(std::max<size_t>(1, kValuesPerBand / width));
