@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "graphics/devices/device.h"
 #include "terminal_hold.h"
 
 namespace {
@@ -19,7 +18,7 @@ constexpr int kStopCount = sizeof kStops / sizeof kStops[0];
 // What the handler reads: lock-free atomics, so that it sees either the old
 // or the new value whenever it interrupts.
 std::atomic<TerminalHold*> g_hold{nullptr};
-std::atomic<Device*> g_device{nullptr};
+std::atomic<Abortable*> g_device{nullptr};
 std::atomic<unsigned> g_continued{0};
 
 bool g_installed = false;
@@ -29,7 +28,7 @@ struct sigaction g_stops_before[kStopCount];
 void give_back(int sig) {
   if (TerminalHold* hold = g_hold.exchange(nullptr))
     hold->restore();
-  if (Device* device = g_device.exchange(nullptr))
+  if (Abortable* device = g_device.exchange(nullptr))
     device->abort();
   // SA_RESETHAND has put the default action back; the signal stays blocked
   // until the mask lets it through, and then ends the process.
@@ -112,7 +111,7 @@ void restore_at_exit() {
 
 static_assert(std::atomic<TerminalHold*>::is_always_lock_free);
 static_assert(std::atomic<unsigned>::is_always_lock_free);
-static_assert(std::atomic<Device*>::is_always_lock_free);
+static_assert(std::atomic<Abortable*>::is_always_lock_free);
 
 }  // namespace
 
@@ -128,7 +127,7 @@ void unguard_terminal(TerminalHold* hold) {
   uninstall_if_idle();
 }
 
-void guard_device(Device* device) {
+void guard_device(Abortable* device) {
   g_device.store(device);
   install();
 }
@@ -155,18 +154,11 @@ StopsBlocked::StopsBlocked() {
 
 StopsBlocked::~StopsBlocked() { pthread_sigmask(SIG_SETMASK, &mask_, nullptr); }
 
-ByDefault::ByDefault(int sig) noexcept : sig_(sig) {
-  struct sigaction plain {};
-  plain.sa_handler = SIG_DFL;
-  sigemptyset(&plain.sa_mask);
-  sigaction(sig_, &plain, &ours_);
+ByDefault::ByDefault(int sig) noexcept : plain_(sig, SIG_DFL) {
   sigset_t just;
   sigemptyset(&just);
-  sigaddset(&just, sig_);
+  sigaddset(&just, sig);
   sigprocmask(SIG_UNBLOCK, &just, &mask_);
 }
 
-ByDefault::~ByDefault() {
-  sigprocmask(SIG_SETMASK, &mask_, nullptr);
-  sigaction(sig_, &ours_, nullptr);
-}
+ByDefault::~ByDefault() { sigprocmask(SIG_SETMASK, &mask_, nullptr); }

@@ -11,7 +11,9 @@
 
 #include <csignal>
 
-class Device;
+#include "abortable.h"
+#include "signal_setting.h"
+
 class TerminalHold;
 
 // The hold whose terminal is put back; one at a time. Unguarding a hold that
@@ -19,7 +21,8 @@ class TerminalHold;
 void guard_terminal(TerminalHold* hold);
 void unguard_terminal(TerminalHold* hold);
 
-void guard_device(Device* device);
+// The open device, aborted before the terminal is put back.
+void guard_device(Abortable* device);
 void unguard_device();
 
 // SIGTSTP, SIGTTIN and SIGTTOU.
@@ -49,8 +52,7 @@ class ByDefault {
   ByDefault& operator=(const ByDefault&) = delete;
 
  private:
-  const int sig_;
-  struct sigaction ours_ {};
+  const SignalSetting plain_;  // given back after the mask
   sigset_t mask_{};
 };
 
