@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <system_error>
+#include <exception>
 #include <thread>
 
 namespace {
@@ -119,7 +119,7 @@ void reduce_area(const Screen& screen, const uint32_t (&palette)[16], SourceRect
   for (unsigned t = 1; t < threads; ++t) {
     try {
       helpers.emplace_back(reduce_rows, std::cref(job), part(t), part(t + 1));
-    } catch (const std::system_error&) {  // no thread to be had: done here instead
+    } catch (const std::exception&) {  // no thread, or no memory for one: done here instead
       reduce_rows(job, part(t), part(t + 1));
     }
   }

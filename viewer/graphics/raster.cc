@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "profile_fill.h"
+#include "thread_scratch.h"
 
 namespace {
 
@@ -282,8 +283,7 @@ void fill_interior(Screen& screen, const Viewport& clip, size_t n, const int16_t
   if (row_lo > row_hi) return;
   const size_t rows = static_cast<size_t>(row_hi - row_lo + 1);
 
-  thread_local FillScratch scratch;
-  FillScratch& s = scratch;
+  FillScratch& s = ThreadScratch<FillScratch>::get();
   s.edges.resize(n);
   size_t edges = 0;
   s.left_toggle.assign(rows + 1, 0);
