@@ -274,8 +274,11 @@ bool StackedRows::draw_bands(Screen& screen, const Extent& extent, unsigned thre
   std::atomic<int64_t> next{0};
   std::atomic<bool> short_of_memory{false};
   const auto worker = [&] {
-    thread_local BandScratch scratch;
     try {
+      // On the worker's own stack: a thread_local one would have the C
+      // library allocate for its destructor on the thread's first use, and
+      // end the program there if it can not.
+      BandScratch scratch;
       for (int64_t band; (band = next.fetch_add(1, std::memory_order_relaxed)) < bands;)
         painter.paint(band, scratch);
     } catch (const std::bad_alloc&) {
