@@ -217,6 +217,43 @@ bool ReplacedFile::commit(std::string& reason) {
   return true;
 }
 
+namespace {
+
+// Closes `in` and `out` (where it is one, not -1), with errno as it was.
+void close_keeping_errno(int in, int out) {
+  const int error = errno;
+  ::close(in);
+  if (out >= 0)
+    ::close(out);
+  errno = error;
+}
+
+// What is left of `in` written to `out`, `length` counting the bytes;
+// false with errno set where a read or a write fails.
+bool copy_all(int in, int out, off_t& length) {
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n == 0)
+      return true;
+    std::string reason;
+    if (n > 0) {
+      errno = 0;
+      if (write_all(out, buffer, static_cast<size_t>(n), reason)) {
+        length += n;
+        continue;
+      }
+    }
+    if (errno == 0)
+      errno = EIO;
+    return false;
+  }
+}
+
+}  // namespace
+
 bool ReplacedFile::copy_over_target() {
   // The replacement is this process's own and about to go: readable to it
   // whatever permissions it took from the old file.
@@ -234,11 +271,7 @@ bool ReplacedFile::copy_over_target() {
     ready = false;
   }
   if (!ready) {
-    const int error = errno;
-    ::close(in);
-    if (out >= 0)
-      ::close(out);
-    errno = error;
+    close_keeping_errno(in, out);
     return false;
   }
   QuietWrites quiet;  // a size limit is a failure to report, as for a write
@@ -248,9 +281,8 @@ bool ReplacedFile::copy_over_target() {
       errno != EOPNOTSUPP && errno != ENOSYS) {
     const int error = errno;
     (void)!ftruncate(out, old.st_size);  // whatever the attempt added goes
-    ::close(in);
-    ::close(out);
     errno = error;
+    close_keeping_errno(in, out);
     return false;
   }
   // From here a failure, or a signal's discard(), leaves the file empty, as
@@ -258,28 +290,11 @@ bool ReplacedFile::copy_over_target() {
   written_.store(true);
   regular_.store(true);
   fd_.store(out);
-  char buffer[1 << 16];
   off_t length = 0;
-  for (;;) {
-    const ssize_t n = read(in, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n == 0)
-      break;
-    std::string reason;
-    if (n > 0) {
-      errno = 0;
-      if (write_all(out, buffer, static_cast<size_t>(n), reason)) {
-        length += n;
-        continue;
-      }
-    }
-    const int error = errno != 0 ? errno : EIO;
-    ::close(in);
-    errno = error;
+  const bool copied = copy_all(in, out, length);
+  close_keeping_errno(in, -1);
+  if (!copied)
     return false;
-  }
-  ::close(in);
   if (ftruncate(out, length) != 0)
     return false;
   fd_.store(-1);
