@@ -102,6 +102,8 @@ bool load_grid(TextSource& source, const std::string& name, const Say& say, Load
     return false;
   }
 
+  grid->min = report.min;
+  grid->max = report.max;
   normalise_on_threads(grid->values, count, report.min, report.max, plan_for_this_machine().threads);
 
   if (!report.complete)
