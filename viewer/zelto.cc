@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <new>
 
-#include "graphics/devices/device_select.h"
 #include "graphics/graphics.h"
 #include "picture_title.h"
 #include "process_setup.h"
@@ -20,10 +19,11 @@ std::string title;  // the grid as read, for the window's or terminal's title
 // ZELTO_DEVICE and ZELTO_SIZE would be, and then stand in their place.
 // Returns the line that refuses one, or empty.
 std::string take_device_options() {
-  if (options.device && !names_a_device(*options.device))
-    return "--device=" + *options.device + ": no such device; the devices are " + device_names();
-  if (options.size && !screen_size_named(*options.size))
-    return "--size=" + *options.size + ": not a screen size; give " + screen_sizes_taken();
+  if (options.device && !graph_names_device(*options.device))
+    return "--device=" + *options.device + ": no such device; the devices are " +
+           graph_device_names();
+  if (options.size && !graph_names_screen_size(*options.size))
+    return "--size=" + *options.size + ": not a screen size; give " + graph_screen_sizes();
   if (options.device)
     ::setenv("ZELTO_DEVICE", options.device->c_str(), 1);
   if (options.size)
