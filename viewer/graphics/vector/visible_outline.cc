@@ -73,9 +73,11 @@ class PolygonWalk {
   }
 
  private:
-  // Whether the pixel shows for the edge walked, taking it where it is free.
-  bool visible(int64_t x, int64_t y, Point a, Point b) {
-    if (x < left_ || x > right_ || y < top_ || y > bottom_) return false;
+  enum class Shows { kNo, kShared, kFresh };
+  // Whether the pixel shows for the edge walked: taken by it now, or shared
+  // with the edge it meets at a vertex.
+  Shows visible(int64_t x, int64_t y, Point a, Point b) {
+    if (x < left_ || x > right_ || y < top_ || y > bottom_) return Shows::kNo;
     const size_t p = static_cast<size_t>(y) * static_cast<size_t>(mask_.width) +
                      static_cast<size_t>(x);
     uint8_t& state = mask_.pixels[p];
@@ -83,13 +85,14 @@ class PolygonWalk {
       state = edge_ == 0 ? kFirstEdge : kThisEdge;
       taken_.push_back(p);
       if (edge_ != 0) this_.push_back(p);
-      return true;
+      return Shows::kFresh;
     }
     // A vertical edge shares only its vertex.
     const auto in_column_of = [&](Point c) { return x == c.x && (a.x != b.x || y == c.y); };
-    if (edge_ > 0 && state == (edge_ == 1 ? kFirstEdge : kLastEdge) && in_column_of(a))
-      return true;
-    return last_edge_ && state == kFirstEdge && in_column_of(b);
+    if ((edge_ > 0 && state == (edge_ == 1 ? kFirstEdge : kLastEdge) && in_column_of(a)) ||
+        (last_edge_ && state == kFirstEdge && in_column_of(b)))
+      return Shows::kShared;
+    return Shows::kNo;
   }
 
   void walk_edge(Point a, Point b) {
@@ -99,25 +102,35 @@ class PolygonWalk {
     const int64_t d = std::max(std::llabs(dx), std::llabs(dy));
     const int64_t sx = dx < 0 ? -1 : 1;
     int64_t k = -1, m = -1;  // the visible stretch being gathered
+    bool fresh = false;      // whether it takes any pixel: shared ones alone are drawn already
+    const auto end_stretch = [&] {
+      if (fresh)
+        piece(a, b, d, k, m);
+      else
+        open_ = false;
+      k = -1;
+      fresh = false;
+    };
     for (int64_t x = a.x;; x += sx) {
       const ScanRun run = line.at(x);
       const bool down = dy >= 0;
       for (int64_t y = down ? run.lo : run.hi; down ? y <= run.hi : y >= run.lo;
            y += down ? 1 : -1) {
         const int64_t t = x_major ? std::llabs(x - a.x) : std::llabs(y - a.y);
-        if (visible(x, y, a, b)) {
+        const Shows shows = visible(x, y, a, b);
+        if (shows != Shows::kNo) {
           if (k < 0) k = t;
           m = t;
+          fresh = fresh || shows == Shows::kFresh;
         } else if (k >= 0) {
-          piece(a, b, d, k, m);
-          k = -1;
+          end_stretch();
         }
       }
       if (x == b.x) break;
     }
     // The last pixel hidden, the next edge can not carry the polyline on.
     if (k >= 0)
-      piece(a, b, d, k, m);
+      end_stretch();
     else
       open_ = false;
   }
