@@ -108,8 +108,8 @@ bool holds(const Viewport& outer, const Viewport& inner) {
 
 bool same_viewport(const Viewport& a, const Viewport& b) { return holds(a, b) && holds(b, a); }
 
-// The visible outlines of consecutive fills in one colour and viewport,
-// gathered into one path and stroked together: one element of the file.
+// The visible outline of a fill, one path stroked in its colour within its
+// viewport: one element of the file.
 class Strokes {
  public:
   Strokes(cairo_t* cr, int width, int height) : cr_(cr), width_(width), height_(height) {}
@@ -221,8 +221,11 @@ void draw_record(cairo_t* cr, const DrawingRecord& record, int width, int height
       cairo_restore(cr);
       plain.known = false;
     }
-    if (s < outlines.size())
+    if (s < outlines.size()) {
       strokes.add(outlines[s], step.viewport, options.lines ? 0 : step.colour);
+      // A path a row: renderers take much longer over one path of all.
+      strokes.flush();
+    }
   }
   strokes.flush();
 }

@@ -36,8 +36,7 @@ struct DrawOptions {
 // zelto's rows are: what it hides is left out, so it would show nothing);
 // and a fill's outline is stroked one pixel wide in the outline colour
 // where nearer steps do not hide it (visible_outline.h), each step clipped
-// to its viewport. The outlines of consecutive fills in one colour and
-// viewport are one path.
+// to its viewport, one path a fill.
 // Problems of cairo are left in its context's status; short of memory for
 // working out what is hidden it throws std::bad_alloc, having drawn nothing.
 void draw_record(cairo_t* cr, const DrawingRecord& record, int width, int height,
