@@ -39,6 +39,7 @@ struct Graphics {
   std::string device_name;  // of the last initgraph, for the texts of -3 and -4
   std::string title = "zelto";  // for a device that shows the screen in a window
   GridShape grid;  // of the picture to come, for the choice of mode
+  bool lines = false;  // vectors as outlines alone
   // Row polygons that fillpoly has taken but not yet drawn: they are drawn
   // together, nearest first, before anything looks at the screen or draws
   // anything else on it.
@@ -78,9 +79,21 @@ const Screen* graph_screen() {
   return g.screen.get();
 }
 
+bool graph_names_device(const std::string& name) { return names_a_device(name); }
+
+std::string graph_device_names() { return device_names(); }
+
+bool graph_names_screen_size(const std::string& size) {
+  return screen_size_named(size).has_value();
+}
+
+std::string graph_screen_sizes() { return screen_sizes_taken(); }
+
 void graph_set_title(const char* title) { g.title = title ? title : ""; }
 
 void graph_set_grid(int columns, int rows) { g.grid = {columns, rows}; }
+
+void graph_set_lines(bool lines) { g.lines = lines; }
 
 namespace {
 
@@ -143,7 +156,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
     code = kGrNotDetected;  // unless the device gives a code of its own
     Reason reason;
     std::unique_ptr<Device> device =
-        start_device(*entry, {attempt.argument, *screen, g.title, g.grid}, code, reason);
+        start_device(*entry, {attempt.argument, *screen, g.title, g.grid, g.lines}, code, reason);
     if (!device) {
       if (!reason.empty())
         refusals.push_back(std::move(reason));

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "graph_codes.h"
 
@@ -49,10 +50,24 @@ void graph_set_title(const char* title);
 // for every grid that screen serves), and the device is handed it.
 void graph_set_grid(int columns, int rows);
 
+// Whether a device that writes vectors writes the visible outlines alone,
+// black on a white page, with no interior painted (zelto --lines); the
+// other devices take no notice. Set it before initgraph.
+void graph_set_lines(bool lines);
+
 // Closes the graphics screen without the device's output (no file is written,
 // the terminal is given back): for a failure that ends the process while the
 // screen is open. Does nothing when no screen is open.
 void graph_abort();
+
+// The checks that ZELTO_DEVICE and ZELTO_SIZE go through, for what stands
+// in their place: whether `name` names a device (NAME, or NAME:PATH for
+// one that takes a path), and whether `size` is a screen size ("WxH" in
+// range); and what they take, for the line that refuses one.
+bool graph_names_device(const std::string& name);
+std::string graph_device_names();
+bool graph_names_screen_size(const std::string& size);
+std::string graph_screen_sizes();
 
 // The screen of the open graphics session, or nullptr when none is open.
 // For tests and benchmarks that look at what was drawn.

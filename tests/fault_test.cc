@@ -75,11 +75,11 @@ TEST(OutOfMemory, ValueStoreOfAHugeGrid) {
   }
 }
 
-// One row of 32767 columns, its polygon buffer of 32769 points a little
-// larger than its value store, and every block of a page or more given a
-// mapping of its own that goes back when the block is freed, so that each
-// allocation fails at limits of its own as the limit shrinks: the picture's
-// encoding, the polygon buffer, the screen, and last the value store.
+// One row of 32767 columns, drawn reduced to the 4095 that the largest
+// screen sets apart, and every block of a page or more given a mapping of
+// its own that goes back when the block is freed, so that each allocation
+// fails at limits of its own as the limit shrinks: the picture's encoding,
+// the polygon buffer, the screen, the reduced row, and last the value store.
 class AddressSpaceSweep : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -145,7 +145,9 @@ TEST_F(AddressSpaceSweep, EveryFailureIsReportedCleanly) {
     // Anything else says why: no memory for the screen, or none to encode
     // the picture in.
     if (rest.empty()) {
-      EXPECT_EQ(r.err.find("zelto: can not write " + picture() + ": "), 0) << r.err;
+      const std::string drawn_as =
+          "zelto: 32767 x 1 drawn as 4095 x 1 (the highest value of each block)\n";
+      EXPECT_EQ(r.err.find(drawn_as + "zelto: can not write " + picture() + ": "), 0) << r.err;
       EXPECT_NE(r.err.find("memory"), std::string::npos) << r.err;
     } else {
       EXPECT_EQ(rest.find("Graphics error: Not enough memory to load driver\n"), 0) << rest;
@@ -153,6 +155,62 @@ TEST_F(AddressSpaceSweep, EveryFailureIsReportedCleanly) {
   }
   EXPECT_TRUE(renderer_failed);
   EXPECT_TRUE(reader_failed);
+}
+
+// A grid large enough that its surface is drawn in bands on as many threads
+// as there are cores, and its values short, so that its text is small: each
+// thread that starts takes address space for its stack, and whatever it
+// then allocates, it may find none left. From the least address space a run
+// needs up through the room of every thread, each limit gives the picture or
+// the program's own report after the dialogue, never an abort.
+TEST_F(AddressSpaceSweep, ThreadsShortOfRoomAreReportedCleanly) {
+  constexpr int kSide = 1000;
+  std::string text = std::to_string(kSide) + " " + std::to_string(kSide) + "\n";
+  for (int r = 0; r < kSide; ++r)
+    for (int c = 0; c < kSide; ++c)
+      text += std::to_string((r * c / 7 + c) % 10) + (c + 1 == kSide ? "\n" : " ");
+  grid = dir.write("square.dat", text);
+  const std::string read_start = size_line(kSide, kSide) + "     reading the file.";
+
+  constexpr size_t kMiB = size_t{1} << 20;
+  size_t low = 1;
+  size_t high = 256;  // plenty
+  ASSERT_EQ(at(high * kMiB).status, 0);
+  while (high - low > 1) {
+    size_t middle = (low + high) / 2;
+    (at(middle * kMiB).status == 0 ? high : low) = middle;
+  }
+  // A thread's stack is 8 MiB: a step of one finds each number of threads
+  // started with every amount of room left over, up to all of them.
+  int pictures = 0;
+  for (size_t mib = high; mib < high + 128; ++mib) {
+    SCOPED_TRACE(std::to_string(mib) + " MiB");
+    std::remove(picture().c_str());
+    RunResult r = at(mib * kMiB);
+    ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status << "\n" << r.out << r.err;
+    if (r.status == 0) {
+      EXPECT_TRUE(exists(picture()));
+      ++pictures;
+      continue;
+    }
+    EXPECT_FALSE(exists(picture()));
+    EXPECT_EQ(files_in(dir.path()), 2);  // the two grids alone
+    // The dialogue as far as it got, and then why.
+    ASSERT_EQ(r.out.substr(0, read_start.size()), read_start) << r.out << r.err;
+    const size_t prompt = r.out.rfind("-->");
+    if (prompt == std::string::npos) {  // the reader's report
+      EXPECT_EQ(r.out.substr(r.out.size() - 19), "     out of memory\n") << r.out;
+      continue;
+    }
+    const std::string rest = r.out.substr(prompt + 3);
+    if (rest.empty())
+      EXPECT_NE(r.err.find("memory"), std::string::npos) << r.err;
+    else
+      EXPECT_TRUE(rest == "out of memory\n" ||
+                  rest.find("Graphics error: Not enough memory to load driver\n") == 0)
+          << rest;
+  }
+  EXPECT_GT(pictures, 0);
 }
 
 }  // namespace

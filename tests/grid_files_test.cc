@@ -207,4 +207,43 @@ TEST_F(GridFiles, AFileThatIsNotWhatItsFormatNeedsIsOneLineAndStatus1) {
   EXPECT_EQ(piped.status, 1);
 }
 
+// --format reads a file as the format it names, whatever it shows: a CSV
+// matrix on standard input, a NumPy array under a text grid's name; --band
+// names a band that must be there.
+TEST_F(GridFiles, FormatAndBandAsTheCommandLineNamesThem) {
+  const RunResult text = view(dir.write("grid.dat", text_grid(values)), "text.png");
+  ASSERT_EQ(text.status, 0);
+  const RunResult csv = run({kZelto, "--format=csv", "-"}, {"ZELTO_DEVICE=png:" + dir.file("c.png")},
+                            rows_text(values, ",", nullptr));
+  EXPECT_EQ(csv.out, text.out + "\n");
+  EXPECT_TRUE(dir.read("c.png") == dir.read("text.png"));
+
+  const RunResult npy_named_dat =
+      view(dir.write("array.dat", npy_float32(values)), "n.png", {"--format", "npy"});
+  EXPECT_EQ(npy_named_dat.out, text.out);
+  EXPECT_TRUE(dir.read("n.png") == dir.read("text.png"));
+  // Forced to be text, the array is a text grid whose header is not one.
+  dir.write("grid_array.npy", npy_float32(values));
+  const RunResult forced = view(dir.file("grid_array.npy"), "t.png", {"--format=text"});
+  EXPECT_EQ(forced.status, 1);
+  EXPECT_NE(forced.out.find("The file must begin with its number of columns"), std::string::npos);
+
+  const RunResult band2 = view(dir.file("array.dat"), "b.png", {"--format=npy", "--band=2"});
+  EXPECT_EQ(band2.status, 1);
+  EXPECT_NE(band2.out.find("band 2"), std::string::npos) << band2.out;
+}
+
+// --lines reaches the vector devices: black outlines on a white page.
+TEST_F(GridFiles, LinesMakeAVectorFileOfBlackOutlinesOnWhite) {
+  const std::string grid = dir.write("grid.dat", text_grid(values));
+  RunResult plain = run({kZelto, grid}, {"ZELTO_DEVICE=svg:" + dir.file("p.svg")}, "1\n");
+  RunResult lines = run({kZelto, "--lines", grid}, {"ZELTO_DEVICE=svg:" + dir.file("l.svg")}, "1\n");
+  ASSERT_EQ(plain.status, 0);
+  ASSERT_EQ(lines.status, 0);
+  const std::string svg = dir.read("l.svg");
+  EXPECT_NE(svg, dir.read("p.svg"));
+  EXPECT_NE(svg.find("stroke:rgb(0%,0%,0%)"), std::string::npos) << svg.substr(0, 600);
+  EXPECT_EQ(svg.find("stroke:rgb(100%,100%,100%)"), std::string::npos);
+}
+
 }  // namespace

@@ -5,10 +5,37 @@
 #include <cstdlib>
 
 #include "graphics/graphics.h"
+#include "grid_reduce.h"
+#include "base/cores.h"
 #include "row_feed.h"
 #include "row_layout.h"
 #include "row_pieces.h"
 #include "viewer.h"
+
+void shape_picture() {
+  const unsigned threads = usable_cores();
+  const DrawnShape drawn = drawn_shape(dim1, dim2, options.rows.value_or(0));
+  if (drawn != DrawnShape{dim1, dim2}) {
+    const size_t count = static_cast<size_t>(drawn.rows) * static_cast<size_t>(drawn.columns);
+    auto* reduced = static_cast<float*>(std::malloc(count * sizeof(float)));
+    if (!reduced) {
+      std::fputs("out of memory\n", stdout);
+      std::exit(1);
+    }
+    reduce_grid(ar, static_cast<size_t>(dim1), static_cast<size_t>(dim2), reduced,
+                static_cast<size_t>(drawn.rows), static_cast<size_t>(drawn.columns), threads);
+    std::fprintf(stderr, "zelto: %d x %d drawn as %d x %d (the highest value of each block)\n",
+                 dim2, dim1, drawn.columns, drawn.rows);
+    std::free(ar);
+    ar = reduced;
+    dim1 = static_cast<int16_t>(drawn.rows);
+    dim2 = static_cast<int16_t>(drawn.columns);
+  }
+  // At the default height the values are drawn as they stand.
+  if (options.height && *options.height != 1.0f)
+    scale_heights(ar, static_cast<size_t>(dim1) * static_cast<size_t>(dim2), *options.height,
+                  threads);
+}
 
 int16_t* draw_surface() {
   // An all-zero pattern: the interiors take the background colour.

@@ -26,20 +26,29 @@ int16_t dim1 = 0;
 int16_t dim2 = 0;
 float scale = 0;
 bool gaps = false;
-std::string format_option;
-int band_option = 0;
+long double grid_min = 0;
+long double grid_max = 0;
 
 namespace {
 
 void say(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+constexpr char kScalePrompt[] = "     Input please the scale [0.1..1.0], [1.0] is recommended-->";
+
 // Asks until the answer can be drawn, and gives its reciprocal. No number, or
-// the end of the input, answers 1.0. The answer is read from `fd`.
+// the end of the input, answers 1.0. The answer is read from `fd`; one
+// given by --scale is shown after the prompt as if typed, and nothing is read.
 float ask_scale(int fd) {
+  if (options.scale) {
+    std::fputs(kScalePrompt, stdout);
+    say(options.scale_text);
+    say("\n");
+    return *scale_for_answer(*options.scale, kLargestScreenSide - 1);
+  }
   TextSource input(fd, TextSource::kPlain);
   for (;;) {
     float answer = 1.0f;
-    std::fputs("     Input please the scale [0.1..1.0], [1.0] is recommended-->", stdout);
+    std::fputs(kScalePrompt, stdout);
     read_real(input, &answer);
     if (std::optional<float> kept = scale_for_answer(answer, kLargestScreenSide - 1))
       return *kept;
@@ -52,9 +61,12 @@ float ask_scale(int fd) {
 // terminal, typed there; where there is none, 1, the prompt's line ended so
 // that what comes next starts a line of its own.
 float ask_scale_elsewhere() {
+  if (options.scale)
+    return ask_scale(-1);
   const int tty = ::open("/dev/tty", O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (tty < 0) {
-    std::fputs("     Input please the scale [0.1..1.0], [1.0] is recommended-->\n", stdout);
+    std::fputs(kScalePrompt, stdout);
+    say("\n");
     return 1.0f;
   }
   std::fflush(stdout);
@@ -79,16 +91,16 @@ std::unique_ptr<RasterSource> open_raster(GridFormat format, int fd, const std::
   std::unique_ptr<RasterSource> source;
   switch (format) {
     case GridFormat::kNpy:
-      source = open_npy(filename, fd, taken, band_option, &reason);
+      source = open_npy(filename, fd, taken, options.band.value_or(0), &reason);
       break;
     case GridFormat::kCsv:
-      source = open_csv(filename, fd, taken, band_option, &reason);
+      source = open_csv(filename, fd, taken, options.band.value_or(0), &reason);
       break;
     case GridFormat::kGdal:
       // GDAL's drivers open a file by its name, and some the files beside it.
       if (fd == STDIN_FILENO)
         cannot_read("GDAL: a raster is read from a file, not from standard input");
-      source = open_gdal_raster(filename, fd, taken, band_option, &reason);
+      source = open_gdal_raster(filename, fd, taken, options.band.value_or(0), &reason);
       break;
     case GridFormat::kText:
       break;
@@ -103,8 +115,8 @@ std::unique_ptr<RasterSource> open_raster(GridFormat format, int fd, const std::
 // *taken.
 GridFormat format_of(int fd, std::string* taken) {
   std::string reason;
-  if (!format_option.empty()) {
-    std::optional<GridFormat> named = grid_format_named(format_option, &reason);
+  if (options.format) {
+    std::optional<GridFormat> named = grid_format_named(*options.format, &reason);
     if (!named) {
       say_reason(reason);
       std::exit(1);
@@ -164,6 +176,8 @@ void read_file() {
   ar = grid.values;
   dim1 = grid.rows;
   dim2 = grid.columns;
+  grid_min = grid.min;
+  grid_max = grid.max;
   if (!loaded)
     std::exit(1);
   if (fd != STDIN_FILENO)

@@ -4,18 +4,27 @@
 #include <cstdint>
 #include <string>
 
+#include "options.h"
+
+extern Options options;       // the command line's options
 extern std::string filename;  // the grid file, the last word of the command line
 extern float* ar;             // the value store: dim1 x dim2 floats, row-major
 extern int16_t dim1;          // rows
 extern int16_t dim2;          // columns
 extern float scale;           // 1 / the answer at the scale prompt
+extern long double grid_min;  // the range of the values read
+extern long double grid_max;
 extern bool gaps;             // some place of the store holds no value, NaN
-extern std::string format_option;  // the grid file's format as named, else ""
-extern int band_option;            // the band to read, from 1; 0 where none is named
 
 // Loads, reports and rescales the grid, then asks for the scale. Returns only
 // on success; every failure it meets is reported and ends the process.
 void read_file();
+
+// Makes the store the grid as drawn: the rows that --rows asks for, and no
+// more rows or columns than the largest screen sets apart, each drawn place
+// the highest value of those it stands for (saying so on standard error),
+// with the heights that --height asks for.
+void shape_picture();
 
 // Opens and clears the graphics screen, or reports why it cannot and ends the
 // process with status 1 after two keys.

@@ -17,9 +17,10 @@
 #include "graphics/end_run.h"  // the one way out, for devices and operations alike
 #include "graphics/graph_codes.h"
 #include "graphics/screen.h"
+#include "graphics/tty/abortable.h"
 #include "screen_size.h"
 
-class Device {
+class Device : public Abortable {
  public:
   virtual ~Device() = default;
   // After clearviewport and fillpoly change the screen (the rows fillpoly
@@ -46,7 +47,7 @@ class Device {
   // Gives the display back without any output, for a process that is ending.
   // Called from signal handlers, so only async-signal-safe calls; it may be
   // called again after it, or in the middle of close().
-  virtual void abort() noexcept = 0;
+  void abort() noexcept override = 0;
 };
 
 // What a device is handed as it starts.
@@ -55,6 +56,9 @@ struct DeviceSetup {
   const Screen& screen;  // what the device shows or writes, at its size; outlives it
   std::string title;     // for a screen shown in a window of its own
   GridShape grid = {};   // of the picture to be drawn, where the program told it
+  // For a device that writes vectors: the visible outlines alone, black on
+  // a white page, with no interior painted (zelto --lines).
+  bool lines = false;
 };
 
 // Starts a device. On failure returns nullptr with the code in `code` (-2

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/thread_scratch.h"
 #include "column_runs.h"
 
 namespace {
@@ -238,7 +239,7 @@ void fill_row_profile(Screen& screen, const Viewport& clip, size_t n, const int1
   if (clip.right < clip.left || clip.bottom < clip.top) return;
   const ColumnSpan span = profile_columns(n, points, clip.right - clip.left + 1);
   if (span.from >= span.to) return;
-  thread_local ProfileScratch scratch;
+  ProfileScratch& scratch = ThreadScratch<ProfileScratch>::get();
   const Blocks blocks = blocks_around(clip.left + span.from, clip.left + span.to, scratch);
   const int32_t at = clip.left + span.from - blocks.lo;
   profile_column_runs(n, points, span, clip.bottom - clip.top + 1, blocks.top + at,

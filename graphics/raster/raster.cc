@@ -23,6 +23,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/thread_scratch.h"
 #include "profile_fill.h"
 
 namespace {
@@ -382,8 +383,7 @@ void fill_interior(Screen& screen, const Viewport& clip, size_t n, const int16_t
   const int32_t row_hi = static_cast<int32_t>(std::min<i64>(clip_rows - 1, bounds.max_y - 1));
   if (row_lo > row_hi) return;
 
-  thread_local FillScratch scratch;
-  FillScratch& s = scratch;
+  FillScratch& s = ThreadScratch<FillScratch>::get();
   const size_t edges = gather_edges(s, n, points, row_lo, row_hi, columns);
   bucket_edges(s, edges, row_lo, static_cast<size_t>(row_hi - row_lo + 1));
   Edge* active = s.active[0].data();

@@ -245,7 +245,6 @@ class StackedRows::BandPainter {
   // `inner`) no nearer row has taken.
   void paint_columns(int32_t base, ColumnSpan columns, ColumnSpan inner, int64_t b0,
                      BandScratch& s) const;
-  void take_outline(ColumnCover& cover, int64_t x, int64_t a, int64_t b) const;
   // Paint a column's stretch in the outline colour or in the pattern.
   auto outline_paint(int64_t x) const {
     return [pixels = pixels_, width = width_, outline = outline_, x](int32_t a, int32_t b) {
@@ -257,6 +256,15 @@ class StackedRows::BandPainter {
     return [pixels = pixels_, width = width_, colours = pattern_[x & 7], x](int32_t a, int32_t b) {
       for (int32_t y = a; y < b; ++y) pixels[y * width + x] = colours[y & 7];
     };
+  }
+  // Scanlines a to b of column x, relative to the viewport's top, cut to it,
+  // taken in the outline colour. In the class, so that it is inlined into
+  // the column loop as the library's position-independent code would not
+  // inline it otherwise.
+  void take_outline(ColumnCover& cover, int64_t x, int64_t a, int64_t b) const {
+    a = std::max<int64_t>(a + clip_.top, clip_.top);
+    b = std::min<int64_t>(b + clip_.top, clip_.bottom);
+    if (a <= b) cover.take(static_cast<int32_t>(a), static_cast<int32_t>(b + 1), outline_paint(x));
   }
 
   const StackedRows& held_;
@@ -274,8 +282,11 @@ bool StackedRows::draw_bands(Screen& screen, const Extent& extent, unsigned thre
   std::atomic<int64_t> next{0};
   std::atomic<bool> short_of_memory{false};
   const auto worker = [&] {
-    thread_local BandScratch scratch;
     try {
+      // On the worker's own stack: a thread_local one would have the C
+      // library allocate for its destructor on the thread's first use, and
+      // end the program there if it can not.
+      BandScratch scratch;
       for (int64_t band; (band = next.fetch_add(1, std::memory_order_relaxed)) < bands;)
         painter.paint(band, scratch);
     } catch (const std::bad_alloc&) {
@@ -417,10 +428,3 @@ void StackedRows::BandPainter::paint_columns(int32_t base, ColumnSpan columns, C
   }
 }
 
-void StackedRows::BandPainter::take_outline(ColumnCover& cover, int64_t x, int64_t a,
-                                            int64_t b) const {
-  // Scanlines a to b, relative to the viewport's top, cut to it.
-  a = std::max<int64_t>(a + clip_.top, clip_.top);
-  b = std::min<int64_t>(b + clip_.top, clip_.bottom);
-  if (a <= b) cover.take(static_cast<int32_t>(a), static_cast<int32_t>(b + 1), outline_paint(x));
-}

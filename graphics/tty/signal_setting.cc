@@ -1,6 +1,6 @@
 #include "signal_setting.h"
 
-SignalSetting::SignalSetting(int sig, void (*handler)(int)) : sig_(sig) {
+SignalSetting::SignalSetting(int sig, void (*handler)(int)) noexcept : sig_(sig) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);

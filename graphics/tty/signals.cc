@@ -5,8 +5,6 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "graphics/devices/device.h"
-#include "terminal_hold.h"
 
 namespace {
 
@@ -18,8 +16,8 @@ constexpr int kStopCount = sizeof kStops / sizeof kStops[0];
 
 // What the handler reads: lock-free atomics, so that it sees either the old
 // or the new value whenever it interrupts.
-std::atomic<TerminalHold*> g_hold{nullptr};
-std::atomic<Device*> g_device{nullptr};
+std::atomic<GuardedTerminal*> g_hold{nullptr};
+std::atomic<Abortable*> g_device{nullptr};
 std::atomic<unsigned> g_continued{0};
 
 bool g_installed = false;
@@ -27,9 +25,9 @@ struct sigaction g_before[kCount];
 struct sigaction g_stops_before[kStopCount];
 
 void give_back(int sig) {
-  if (TerminalHold* hold = g_hold.exchange(nullptr))
+  if (GuardedTerminal* hold = g_hold.exchange(nullptr))
     hold->restore();
-  if (Device* device = g_device.exchange(nullptr))
+  if (Abortable* device = g_device.exchange(nullptr))
     device->abort();
   // SA_RESETHAND has put the default action back; the signal stays blocked
   // until the mask lets it through, and then ends the process.
@@ -44,7 +42,7 @@ void give_back(int sig) {
 // taken again (settings read anew) once it is continued.
 void stop_and_continue(int sig) {
   int saved_errno = errno;
-  TerminalHold* hold = g_hold.load();
+  GuardedTerminal* hold = g_hold.load();
   bool held = hold && hold->taken();
   if (held)
     hold->restore();
@@ -106,29 +104,29 @@ void uninstall_if_idle() {
 // awaited, still leaves the terminal as it was found. The holder, destroyed
 // on the way out, then finds nothing left to put back.
 void restore_at_exit() {
-  if (TerminalHold* hold = g_hold.load())
+  if (GuardedTerminal* hold = g_hold.load())
     hold->restore();
 }
 
-static_assert(std::atomic<TerminalHold*>::is_always_lock_free);
+static_assert(std::atomic<GuardedTerminal*>::is_always_lock_free);
 static_assert(std::atomic<unsigned>::is_always_lock_free);
-static_assert(std::atomic<Device*>::is_always_lock_free);
+static_assert(std::atomic<Abortable*>::is_always_lock_free);
 
 }  // namespace
 
-void guard_terminal(TerminalHold* hold) {
+void guard_terminal(GuardedTerminal* hold) {
   static bool at_exit = std::atexit(restore_at_exit) == 0;
   (void)at_exit;
   g_hold.store(hold);
   install();
 }
 
-void unguard_terminal(TerminalHold* hold) {
+void unguard_terminal(GuardedTerminal* hold) {
   g_hold.compare_exchange_strong(hold, nullptr);
   uninstall_if_idle();
 }
 
-void guard_device(Device* device) {
+void guard_device(Abortable* device) {
   g_device.store(device);
   install();
 }
@@ -155,18 +153,11 @@ StopsBlocked::StopsBlocked() {
 
 StopsBlocked::~StopsBlocked() { pthread_sigmask(SIG_SETMASK, &mask_, nullptr); }
 
-ByDefault::ByDefault(int sig) noexcept : sig_(sig) {
-  struct sigaction plain {};
-  plain.sa_handler = SIG_DFL;
-  sigemptyset(&plain.sa_mask);
-  sigaction(sig_, &plain, &ours_);
+ByDefault::ByDefault(int sig) noexcept : plain_(sig, SIG_DFL) {
   sigset_t just;
   sigemptyset(&just);
-  sigaddset(&just, sig_);
+  sigaddset(&just, sig);
   sigprocmask(SIG_UNBLOCK, &just, &mask_);
 }
 
-ByDefault::~ByDefault() {
-  sigprocmask(SIG_SETMASK, &mask_, nullptr);
-  sigaction(sig_, &ours_, nullptr);
-}
+ByDefault::~ByDefault() { sigprocmask(SIG_SETMASK, &mask_, nullptr); }

@@ -11,15 +11,17 @@
 
 #include <csignal>
 
-class Device;
-class TerminalHold;
+#include "abortable.h"
+#include "signal_setting.h"
+
 
 // The hold whose terminal is put back; one at a time. Unguarding a hold that
 // is not the guarded one leaves the guard alone.
-void guard_terminal(TerminalHold* hold);
-void unguard_terminal(TerminalHold* hold);
+void guard_terminal(GuardedTerminal* hold);
+void unguard_terminal(GuardedTerminal* hold);
 
-void guard_device(Device* device);
+// The open device, aborted before the terminal is put back.
+void guard_device(Abortable* device);
 void unguard_device();
 
 // SIGTSTP, SIGTTIN and SIGTTOU.
@@ -49,8 +51,7 @@ class ByDefault {
   ByDefault& operator=(const ByDefault&) = delete;
 
  private:
-  const int sig_;
-  struct sigaction ours_ {};
+  const SignalSetting plain_;  // given back after the mask
   sigset_t mask_{};
 };
 

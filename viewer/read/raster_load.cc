@@ -153,6 +153,8 @@ bool load_raster(RasterSource& source, const std::string& name, const Say& say, 
     say("     The file holds no value: every place of the grid is empty (nodata)\n");
     return false;
   }
+  grid->min = all.min;
+  grid->max = all.max;
   normalise_with_gaps(grid->values, count, all.min, all.max, threads);
   std::snprintf(line, sizeof line, "     Maximum and minimum values are:  %e,  %e\n\n",
                 static_cast<double>(all.max), static_cast<double>(all.min));

@@ -188,8 +188,8 @@ bool ReplacedFile::commit(std::string& reason) {
   }
   if (replacement_.empty()) {
     // What the file held beyond the picture goes.
-    const off_t length = regular_ ? lseek(fd, 0, SEEK_CUR) : 0;
-    if (regular_ && (length < 0 || ftruncate(fd, length) != 0))
+    const off_t length = regular_.load() ? lseek(fd, 0, SEEK_CUR) : 0;
+    if (regular_.load() && (length < 0 || ftruncate(fd, length) != 0))
       return fail();
   } else {
     // No fsync before the rename: it took from 4 to 30 ms a picture here,
@@ -204,17 +204,107 @@ bool ReplacedFile::commit(std::string& reason) {
   if (::close(fd) != 0)
     return fail();
   if (!replacement_.empty()) {
-    if (rename(replacement_.c_str(), target_.c_str()) != 0)
-      return fail();
+    if (rename(replacement_.c_str(), target_.c_str()) != 0) {
+      // Another user's file in a directory that lets each user rename
+      // only their own files (the sticky bit, as on /tmp): written over in
+      // its place instead, as this process may write it.
+      if ((errno != EPERM && errno != EACCES) || !copy_over_target())
+        return fail();
+      unlink(replacement_.c_str());
+    }
     replacement_there_.store(false);
   }
   return true;
 }
 
+namespace {
+
+// Closes `in` and `out` (where it is one, not -1), with errno as it was.
+void close_keeping_errno(int in, int out) {
+  const int error = errno;
+  ::close(in);
+  if (out >= 0)
+    ::close(out);
+  errno = error;
+}
+
+// What is left of `in` written to `out`, `length` counting the bytes;
+// false with errno set where a read or a write fails.
+bool copy_all(int in, int out, off_t& length) {
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n == 0)
+      return true;
+    std::string reason;
+    if (n > 0) {
+      errno = 0;
+      if (write_all(out, buffer, static_cast<size_t>(n), reason)) {
+        length += n;
+        continue;
+      }
+    }
+    if (errno == 0)
+      errno = EIO;
+    return false;
+  }
+}
+
+}  // namespace
+
+bool ReplacedFile::copy_over_target() {
+  // The replacement is this process's own and about to go: readable to it
+  // whatever permissions it took from the old file.
+  (void)!chmod(replacement_.c_str(), S_IRUSR);
+  const int in = ::open(replacement_.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (in < 0)
+    return false;
+  // Opened as it stands, as the old file was at the start.
+  const int out = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  struct stat picture {};
+  struct stat old {};
+  bool ready = out >= 0 && fstat(in, &picture) == 0 && fstat(out, &old) == 0;
+  if (ready && !S_ISREG(old.st_mode)) {
+    errno = EPERM;  // no longer the file it was: nothing to write over
+    ready = false;
+  }
+  if (!ready) {
+    close_keeping_errno(in, out);
+    return false;
+  }
+  QuietWrites quiet;  // a size limit is a failure to report, as for a write
+  // Room for the whole picture first, where the file system can promise
+  // it: short of it, the old file stays whole rather than half written.
+  if (picture.st_size > 0 && fallocate(out, 0, 0, picture.st_size) != 0 &&
+      errno != EOPNOTSUPP && errno != ENOSYS) {
+    const int error = errno;
+    (void)!ftruncate(out, old.st_size);  // whatever the attempt added goes
+    errno = error;
+    close_keeping_errno(in, out);
+    return false;
+  }
+  // From here a failure, or a signal's discard(), leaves the file empty, as
+  // a file written directly: never half old and half new.
+  written_.store(true);
+  regular_.store(true);
+  fd_.store(out);
+  off_t length = 0;
+  const bool copied = copy_all(in, out, length);
+  close_keeping_errno(in, -1);
+  if (!copied)
+    return false;
+  if (ftruncate(out, length) != 0)
+    return false;
+  fd_.store(-1);
+  return ::close(out) == 0;
+}
+
 void ReplacedFile::discard() noexcept {
   const int fd = fd_.exchange(-1);
   if (fd >= 0) {
-    if (regular_ && written_.load())
+    if (regular_.load() && written_.load())
       (void)!ftruncate(fd, 0);
     ::close(fd);
   }

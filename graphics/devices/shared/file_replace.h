@@ -58,8 +58,11 @@ class ReplacedFile {
 
   // Makes what was written PATH's content: the replacement, given the old
   // file's owner and permissions, is renamed over PATH; a file written
-  // directly is cut to what was written. On failure gives up as discard()
-  // does and returns false with the system's reason.
+  // directly is cut to what was written. Where the directory lets this
+  // process write PATH but not rename over it (another user's file in a
+  // sticky directory), the complete replacement is copied over PATH in its
+  // place, once there is room for all of it. On failure gives up as
+  // discard() does and returns false with the system's reason.
   bool commit(std::string& reason);
 
   // Gives up, for a failure or a process that is ending: the replacement
@@ -72,10 +75,15 @@ class ReplacedFile {
  private:
   ReplacedFile(int fd, std::string target, std::string replacement, bool regular);
 
+  // The complete replacement written over the target in its place, for a
+  // target that it may not be renamed over. On failure returns false with
+  // errno set; the target is then whole as it was, or else empty.
+  bool copy_over_target();
+
   std::atomic<int> fd_;
   const std::string target_;       // the file that the replacement takes the place of
   const std::string replacement_;  // empty where PATH is written directly
-  const bool regular_;             // a regular file written directly
+  std::atomic<bool> regular_;      // a regular file written directly
   std::atomic<bool> replacement_there_;
   std::atomic<bool> written_{false};
 

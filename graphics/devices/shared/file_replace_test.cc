@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -304,6 +306,62 @@ TEST_F(Replace, AWritableFileInAClosedDirectoryIsWrittenOver) {
   EXPECT_EQ(dir.read("closed/p.png"), kNew);
   EXPECT_EQ(names_in(path("closed")), Names{"p.png"});
   ASSERT_EQ(chmod(path("closed").c_str(), 0755), 0);  // for the clean-up
+}
+
+// Another user's file that this user may write, in a directory where anyone
+// may make files but rename only their own (the sticky bit, as on /tmp):
+// the rename over it is refused, so the picture is written over the file in
+// its place, and every hard link to the file sees it. Short of room for the
+// whole picture, the old file stays whole.
+TEST_F(Replace, AnotherUsersFileInAStickyDirectoryIsWrittenOver) {
+  ASSERT_EQ(chmod(dir.path().c_str(), 01777), 0);
+  const std::string big(64 << 10, 'b');
+  struct Case {
+    const char* what;
+    const std::string& picture;
+    rlim_t file_limit;  // at the commit
+    int status;
+    std::string err;
+    const std::string& left;
+  };
+  const Case cases[] = {
+      {"room", kNew, RLIM_INFINITY, 0, "", kNew},
+      {"no room", big, 4096, 1, "File too large", kOld},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.write("p.png", kOld);
+    ASSERT_EQ(chmod(path().c_str(), 0666), 0);
+    std::remove(path("link.png").c_str());
+    ASSERT_EQ(link(path().c_str(), path("link.png").c_str()), 0);
+    const ino_t inode = stat_of(path()).st_ino;
+    const ChildResult child = in_child([&] {
+      // As root, the sticky bit binds only another user.
+      if (geteuid() == 0 && setresuid(65534, 65534, 65534) != 0)
+        return 4;
+      if (stat_of(path()).st_uid == geteuid())
+        return 3;
+      std::unique_ptr<ReplacedFile> file = ReplacedFile::open(path(), reason);
+      if (!file || !write(*file, c.picture))
+        return 2;
+      const rlimit limit{c.file_limit, c.file_limit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return 5;
+      if (!file->commit(reason)) {
+        std::fputs(reason.c_str(), stderr);
+        return 1;
+      }
+      return 0;
+    });
+    EXPECT_EQ(child.status, c.status) << child.err;
+    EXPECT_EQ(child.err, c.err);
+    EXPECT_EQ(dir.read("p.png"), c.left);
+    EXPECT_EQ(dir.read("link.png"), c.left);
+    EXPECT_EQ(stat_of(path()).st_ino, inode);
+    EXPECT_EQ(stat_of(path()).st_mode & 07777, 0666u);
+    EXPECT_EQ(names_in(dir.path()), (Names{"link.png", "p.png"}));  // no replacement left
+  }
+  ASSERT_EQ(chmod(dir.path().c_str(), 0700), 0);
 }
 
 TEST_F(Replace, AFifoIsWrittenDirectly) {
