@@ -18,6 +18,7 @@
 #include "error_text.h"
 #include "raster.h"
 #include "screen.h"
+#include "screen_memory.h"
 #include "signals.h"
 #include "stacked_rows.h"
 #include "tty_keys.h"
@@ -112,7 +113,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
   try {
     screen = std::make_unique<Screen>(Screen{
         choice.width, choice.height,
-        std::vector<uint8_t>(static_cast<size_t>(choice.width) * choice.height)});
+        new_screen_pixels(static_cast<size_t>(choice.width) * choice.height)});
   } catch (const std::bad_alloc&) {
     return fail(graphdriver, kGrNoLoadMemory);
   }
