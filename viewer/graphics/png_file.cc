@@ -168,6 +168,16 @@ std::optional<TwoColours> two_colours(const Screen& screen) {
   return TwoColours{std::min(seen[0], seen[1]), std::max(seen[0], seen[1])};
 }
 
+// The bytes of a packed row, one bit a pixel for two colours, else four.
+size_t packed_row_bytes(size_t width, bool two) { return two ? (width + 7) / 8 : (width + 1) / 2; }
+
+// Rows packed at a time: as many as kBatchBytes hold, at least one.
+constexpr size_t kBatchBytes = size_t{1} << 20;
+size_t batch_rows(size_t width, size_t height, bool two) {
+  return std::clamp<size_t>(kBatchBytes / std::max<size_t>(packed_row_bytes(width, two), 1), 1,
+                            std::max<size_t>(height, 1));
+}
+
 png_color colour_of(uint8_t number) {
   const uint32_t rgb = kPalette[number & 15];
   return png_color{static_cast<png_byte>(rgb >> 16), static_cast<png_byte>(rgb >> 8),
@@ -201,22 +211,29 @@ void encode(png_structp png, png_infop info, const Screen& screen,
   png_set_compression_strategy(png, Z_RLE);
   png_set_compression_level(png, 1);
   png_write_info(png, info);
-  // Every row packed first, on several threads for a big screen, then
-  // deflated in order.
+  // The rows packed a batch at a time, on several threads for a big screen,
+  // then deflated in order: a batch of at most kBatchBytes, so that the
+  // packed picture never takes much memory beside the screen.
   const uint8_t* pixels = screen.pixels.data();
   const size_t width = static_cast<size_t>(screen.width);
   const size_t height = static_cast<size_t>(screen.height);
-  const size_t row_bytes = two ? (width + 7) / 8 : (width + 1) / 2;
+  const size_t row_bytes = packed_row_bytes(width, two.has_value());
+  const size_t batch = batch_rows(width, height, two.has_value());
+  const unsigned threads = threads_for(width * height);
   uint8_t* packed = rows.data();
-  in_parts(height, threads_for(width * height), [&](unsigned, size_t from, size_t to) {
-    for (size_t y = from; y < to; ++y) {
-      if (two)
-        pack_bits(pixels + y * width, width, one, packed + y * row_bytes);
-      else
-        pack_row(pixels + y * width, width, packed + y * row_bytes);
-    }
-  });
-  for (size_t y = 0; y < height; ++y) png_write_row(png, packed + y * row_bytes);
+  for (size_t first = 0; first < height; first += batch) {
+    const size_t count = std::min(batch, height - first);
+    in_parts(count, threads, [&](unsigned, size_t from, size_t to) {
+      for (size_t y = from; y < to; ++y) {
+        const uint8_t* line = pixels + (first + y) * width;
+        if (two)
+          pack_bits(line, width, one, packed + y * row_bytes);
+        else
+          pack_row(line, width, packed + y * row_bytes);
+      }
+    });
+    for (size_t y = 0; y < count; ++y) png_write_row(png, packed + y * row_bytes);
+  }
   png_write_end(png, info);
 }
 
@@ -231,7 +248,8 @@ bool encode_png(const Screen& screen, std::vector<uint8_t>& bytes, std::string& 
   Sink sink;
   std::vector<uint8_t> rows;
   try {
-    rows.resize((two ? (width + 7) / 8 : (width + 1) / 2) * static_cast<size_t>(screen.height));
+    rows.resize(packed_row_bytes(width, two.has_value()) *
+                batch_rows(width, static_cast<size_t>(screen.height), two.has_value()));
     sink.bytes.reserve(64 << 10);
   } catch (const std::bad_alloc&) {
     reason = "out of memory";
