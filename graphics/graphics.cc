@@ -21,6 +21,7 @@
 #include "graphics/tty/signals.h"
 #include "graphics/raster/stacked_rows.h"
 #include "graphics/tty/tty_keys.h"
+#include "graphics/screen_memory.h"
 
 namespace {
 
@@ -142,7 +143,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
   try {
     screen = std::make_unique<Screen>(Screen{
         choice.width, choice.height,
-        std::vector<uint8_t>(static_cast<size_t>(choice.width) * choice.height)});
+        new_screen_pixels(static_cast<size_t>(choice.width) * choice.height)});
   } catch (const std::bad_alloc&) {
     return fail(graphdriver, kGrNoLoadMemory);
   }
