@@ -86,3 +86,16 @@ void FileBytes::done_with(size_t offset, size_t n) const {
   if (end > begin)
     ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);  // advice: may fail
 }
+
+bool take_one_band_file(std::string_view format, int fd, const std::string& head, int band,
+                        FileBytes* out, std::string* err) {
+  if (band > 1 || band < 0) {
+    *err = std::string(format) + "it has one band, not band " + std::to_string(band);
+    return false;
+  }
+  if (!take_file_bytes(fd, head, out, err)) {
+    *err = std::string(format) + "can not be read: " + *err;
+    return false;
+  }
+  return true;
+}

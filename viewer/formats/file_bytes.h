@@ -48,3 +48,9 @@ class FileBytes {
 // of it; anything else read from where it stands to its end, after `head`,
 // the bytes already taken from it. false with the reason in *err.
 bool take_file_bytes(int fd, const std::string& head, FileBytes* out, std::string* err);
+
+// The whole file of a format that holds one band, as take_file_bytes takes
+// it, once any band but the first (0 or 1) has been refused; every reason
+// begins with `format` ("NumPy array: ").
+bool take_one_band_file(std::string_view format, int fd, const std::string& head, int band,
+                        FileBytes* out, std::string* err);
