@@ -8,6 +8,7 @@
 #include "graph_codes.h"
 
 struct Screen;
+class SurfaceSource;
 
 // Driver 0 asks for detection. The directory is accepted and not used:
 // there are no driver files, the devices being the program's own (some of
@@ -48,6 +49,12 @@ void graph_set_title(const char* title);
 // for its columns and rows to stand apart (640 x 480 until it is set, and
 // for every grid that screen serves), and the device is handed it.
 void graph_set_grid(int columns, int rows);
+
+// What draws the picture again for other views (closer, from another side,
+// other heights) in a device that lets the user look around it: the
+// window. Set it before initgraph; it must outlive the screen. nullptr, as
+// until set, leaves the devices the finished screen alone.
+void graph_set_source(SurfaceSource* source);
 
 // Closes the graphics screen without the device's output (no file is written,
 // the terminal is given back): for a failure that ends the process while the

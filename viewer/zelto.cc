@@ -6,6 +6,7 @@
 #include "graphics/graphics.h"
 #include "process_setup.h"
 #include "program_info.h"
+#include "view_source.h"
 #include "viewer.h"
 
 int init() {
@@ -40,6 +41,9 @@ int main(int argc, char** argv) try {
   else
     std::printf("   Usage  ZELTO <filename>    \n");
   read_file();
+  // The window draws the surface again as the mouse looks around it.
+  ViewSource views({GridRef{ar, dim1, dim2}}, scale, Side::kSouth, 1.0f);
+  graph_set_source(&views);
   init();
   int16_t* polypoints = draw_surface();
   getch();

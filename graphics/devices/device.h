@@ -17,6 +17,7 @@
 #include "graphics/end_run.h"  // the one way out, for devices and operations alike
 #include "graphics/graph_codes.h"
 #include "graphics/screen.h"
+#include "graphics/surface_source.h"
 #include "graphics/tty/abortable.h"
 #include "screen_size.h"
 
@@ -56,6 +57,9 @@ struct DeviceSetup {
   const Screen& screen;  // what the device shows or writes, at its size; outlives it
   std::string title;     // for a screen shown in a window of its own
   GridShape grid = {};   // of the picture to be drawn, where the program told it
+  // Where the program can draw the surface again for other views, else
+  // nullptr; outlives the device.
+  SurfaceSource* source = nullptr;
 };
 
 // Starts a device. On failure returns nullptr with the code in `code` (-2
