@@ -79,6 +79,16 @@ const Screen* graph_screen() {
   return g.screen.get();
 }
 
+bool graph_names_device(const std::string& name) { return names_a_device(name); }
+
+std::string graph_device_names() { return device_names(); }
+
+bool graph_names_screen_size(const std::string& size) {
+  return screen_size_named(size).has_value();
+}
+
+std::string graph_screen_sizes() { return screen_sizes_taken(); }
+
 void graph_set_title(const char* title) { g.title = title ? title : ""; }
 
 void graph_set_grid(int columns, int rows) { g.grid = {columns, rows}; }

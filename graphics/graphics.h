@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "graph_codes.h"
 
@@ -60,6 +61,15 @@ void graph_set_source(SurfaceSource* source);
 // the terminal is given back): for a failure that ends the process while the
 // screen is open. Does nothing when no screen is open.
 void graph_abort();
+
+// The checks that ZELTO_DEVICE and ZELTO_SIZE go through, for what stands
+// in their place: whether `name` names a device (NAME, or NAME:PATH for
+// one that takes a path), and whether `size` is a screen size ("WxH" in
+// range); and what they take, for the line that refuses one.
+bool graph_names_device(const std::string& name);
+std::string graph_device_names();
+bool graph_names_screen_size(const std::string& size);
+std::string graph_screen_sizes();
 
 // The screen of the open graphics session, or nullptr when none is open.
 // For tests and benchmarks that look at what was drawn.

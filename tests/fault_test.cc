@@ -75,11 +75,11 @@ TEST(OutOfMemory, ValueStoreOfAHugeGrid) {
   }
 }
 
-// One row of 32767 columns, its polygon buffer of 32769 points a little
-// larger than its value store, and every block of a page or more given a
-// mapping of its own that goes back when the block is freed, so that each
-// allocation fails at limits of its own as the limit shrinks: the picture's
-// encoding, the polygon buffer, the screen, and last the value store.
+// One row of 32767 columns, drawn reduced to the 4095 that the largest
+// screen sets apart, and every block of a page or more given a mapping of
+// its own that goes back when the block is freed, so that each allocation
+// fails at limits of its own as the limit shrinks: the picture's encoding,
+// the polygon buffer, the screen, the reduced row, and last the value store.
 class AddressSpaceSweep : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -145,7 +145,9 @@ TEST_F(AddressSpaceSweep, EveryFailureIsReportedCleanly) {
     // Anything else says why: no memory for the screen, or none to encode
     // the picture in.
     if (rest.empty()) {
-      EXPECT_EQ(r.err.find("zelto: can not write " + picture() + ": "), 0) << r.err;
+      const std::string drawn_as =
+          "zelto: 32767 x 1 drawn as 4095 x 1 (the highest value of each block)\n";
+      EXPECT_EQ(r.err.find(drawn_as + "zelto: can not write " + picture() + ": "), 0) << r.err;
       EXPECT_NE(r.err.find("memory"), std::string::npos) << r.err;
     } else {
       EXPECT_EQ(rest.find("Graphics error: Not enough memory to load driver\n"), 0) << rest;

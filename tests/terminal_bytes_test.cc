@@ -419,7 +419,7 @@ TEST_F(TerminalBytes, GrabSavesThePictureAndTheWaitGoesOn) {
     EXPECT_EQ(r.leftover, "");
     ASSERT_TRUE(r.upto_title) << "no title while zelto ran";
     // Set after the picture, with the picture still up.
-    EXPECT_TRUE(r.upto_title->ends_with(title("zelto - " + grid + " - saved " + c.saved)))
+    EXPECT_TRUE(r.upto_title->ends_with(title("zelto - " + grid + " (4 x 3, 0 to 5) - saved " + c.saved)))
         << testing::PrintToString(r.upto_title->substr(r.upto_title->rfind("\x1b]")));
     EXPECT_NE(r.upto_title->find(last_row), std::string::npos);
     EXPECT_EQ(r.upto_title->find("\x1b[?1049l"), std::string::npos);
@@ -450,7 +450,7 @@ TEST_F(TerminalBytes, FailedGrabSaysWhyAndTheWaitGoesOn) {
   expect_clean(r, 0);
   ASSERT_TRUE(r.upto_title) << "no title while zelto ran";
   EXPECT_TRUE(r.upto_title->ends_with(
-      title("zelto - " + grid + " - grab failed: No such file or directory")))
+      title("zelto - " + grid + " (4 x 3, 0 to 5) - grab failed: No such file or directory")))
       << testing::PrintToString(r.upto_title->substr(r.upto_title->rfind("\x1b]")));
   EXPECT_EQ(r.upto_title->find("\x1b[?1049l"), std::string::npos);
 }

@@ -201,7 +201,8 @@ TEST_F(Terminal, GrabSavesThePictureAndTheTitleComesBack) {
   const std::string title_before = pane->query("#{pane_title}");
   show_picture();
   pane->keys({"M-S-F9"});
-  const std::string saved = "zelto - ripple.dat - saved zelto-001.png";
+  const std::string saved =
+      "zelto - ripple.dat (100 x 100, -0.99999 to 0.999999) - saved zelto-001.png";
   ASSERT_TRUE(wait_until([&] { return pane->query("#{pane_title}") == saved; }))
       << pane->query("#{pane_title}");
   std::string reason;

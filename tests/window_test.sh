@@ -135,7 +135,7 @@ start_x
 
 begin key_ends_the_picture
 if open_window; then  # detection, not ZELTO_DEVICE, picks the window
-  check "title" titled "zelto - grid.dat"
+  check "title" titled "zelto - grid.dat (100 x 100, -0.99999 to 0.999999)"
   geometry=$(xdotool getwindowgeometry "$window" | tr '\n' ' ' | tr -s ' ')
   # Twice 640 x 480 fits 1600 x 1200 and three times does not; centred.
   check "geometry: $geometry" \
@@ -161,14 +161,14 @@ if open_window; then
   # Modifiers alone are no key: the grab after them is still seen.
   press shift ctrl alt
   press shift+alt+F9
-  check "the title names the grab" eventually titled "zelto - grid.dat - zelto-002.png"
+  check "the title names the grab" eventually titled "zelto - grid.dat (100 x 100, -0.99999 to 0.999999) - zelto-002.png"
   check "still waiting after the grab" alive
   check "the existing file is kept" test "$(cat "$here/zelto-001.png")" = "not a picture"
   check "the grab is the picture" test "$(compare -metric AE "$work/ref.png" \
     "$here/zelto-002.png" null: 2>&1)" = 0
   check "the window shows the picture still" shows "$work/ref-2x.png"
   press shift+alt+F9
-  check "the next grab takes the next number" eventually titled "zelto - grid.dat - zelto-003.png"
+  check "the next grab takes the next number" eventually titled "zelto - grid.dat (100 x 100, -0.99999 to 0.999999) - zelto-003.png"
   check "the second grab is the picture too" test "$(compare -metric AE "$work/ref.png" \
     "$here/zelto-003.png" null: 2>&1)" = 0
   press Return
@@ -276,7 +276,7 @@ if open_window; then
   check "a drag pans" eventually shows_crisp_other_than zoomed
   # The grab is the whole screen at its own size, whatever the view.
   press shift+alt+F9
-  check "the title names the grab" eventually titled "zelto - grid.dat - zelto-001.png"
+  check "the title names the grab" eventually titled "zelto - grid.dat (1000 x 1000, -1 to 1) - zelto-001.png"
   check "the grab is 2668 x 2001" \
     test "$(identify -format %wx%h "$here/zelto-001.png" 2>&1)" = 2668x2001
   check "the grab is the screen" test "$(compare -metric AE "$work/big.png" \

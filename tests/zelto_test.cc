@@ -110,7 +110,7 @@ TEST_F(Zelto, CommandLine) {
 // with no dialogue and no key awaited.
 TEST_F(Zelto, HelpAndVersion) {
   RunResult help = run({kZelto, "--help"}, {}, "");
-  EXPECT_EQ(help.out.rfind("Usage: zelto FILE\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("Usage: zelto [OPTION]... FILE\n", 0), 0u) << help.out;
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.status, 0);
   RunResult version = run({kZelto, "--version"}, {}, "");

@@ -1,17 +1,28 @@
 #include "program_info.h"
 
-#include <cstring>
+#include "options.h"
 
 namespace {
 
 constexpr char kHelp[] =
-    "Usage: zelto FILE\n"
+    "Usage: zelto [OPTION]... FILE\n"
     "Shows the grid of numbers in FILE as a surface of row profiles seen obliquely\n"
     "from the front, nearer rows hiding farther ones, after asking for a scale on\n"
     "standard input (1 fills the screen). Any key ends the picture.\n"
     "\n"
     "FILE is text: the number of columns, the number of rows (each 1 to 32767),\n"
     "then the values row by row.\n"
+    "\n"
+    "Options (--NAME=VALUE or --NAME VALUE, before FILE; -- ends them):\n"
+    "  --height=H    profiles H times as tall as by default (0 to 100; 1 as by\n"
+    "                default), the rows and columns as far apart\n"
+"  --from=SIDE   the grid seen from north, east, south or west, its first row\n"
+    "                the north edge (south, the last row nearest, by default)\n"
+    "  --rows=N      draw N rows spread evenly over the grid, each the highest of\n"
+    "                the rows it stands for, as far apart as N rows are\n"
+    "  --scale=S     answer the scale prompt with S\n"
+    "  --device=DEV  as ZELTO_DEVICE, over it\n"
+    "  --size=WxH    as ZELTO_SIZE, over it\n"
     "\n"
     "Devices:\n"
     "  window     a window on the desktop\n"
@@ -43,11 +54,10 @@ constexpr char kVersion[] = "zelto " ZELTO_VERSION "\n";
 }  // namespace
 
 const char* program_info(int argc, const char* const* argv) {
-  if (argc != 2)
-    return nullptr;
-  if (std::strcmp(argv[1], "--help") == 0)
-    return kHelp;
-  if (std::strcmp(argv[1], "--version") == 0)
-    return kVersion;
+  switch (parse_options(argc, argv).info) {
+    case Options::Info::kHelp: return kHelp;
+    case Options::Info::kVersion: return kVersion;
+    case Options::Info::kNone: return nullptr;
+  }
   return nullptr;
 }

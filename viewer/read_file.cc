@@ -19,18 +19,29 @@ float* ar = nullptr;
 int16_t dim1 = 0;
 int16_t dim2 = 0;
 float scale = 0;
+long double grid_min = 0;
+long double grid_max = 0;
 
 namespace {
 
 void say(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
+constexpr char kScalePrompt[] = "     Input please the scale [0.1..1.0], [1.0] is recommended-->";
+
 // Asks until the answer can be drawn, and gives its reciprocal. No number, or
-// the end of the input, answers 1.0.
+// the end of the input, answers 1.0. An answer given by --scale is shown
+// after the prompt as if typed, and standard input is not read.
 float ask_scale() {
+  if (options.scale) {
+    std::fputs(kScalePrompt, stdout);
+    say(options.scale_text);
+    say("\n");
+    return *scale_for_answer(*options.scale, kLargestScreenSide - 1);
+  }
   TextSource input(STDIN_FILENO, TextSource::kPlain);
   for (;;) {
     float answer = 1.0f;
-    std::fputs("     Input please the scale [0.1..1.0], [1.0] is recommended-->", stdout);
+    std::fputs(kScalePrompt, stdout);
     read_real(input, &answer);
     if (std::optional<float> kept = scale_for_answer(answer, kLargestScreenSide - 1))
       return *kept;
@@ -59,6 +70,8 @@ void read_file() {
   ar = grid.values;
   dim1 = grid.rows;
   dim2 = grid.columns;
+  grid_min = grid.min;
+  grid_max = grid.max;
   if (!loaded)
     std::exit(1);
   ::close(fd);

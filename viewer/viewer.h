@@ -4,15 +4,44 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
+#include "grid_turn.h"
+#include "options.h"
+
+extern Options options;       // the command line's options
 extern std::string filename;  // the grid file, the last word of the command line
 extern float* ar;             // the value store: dim1 x dim2 floats, row-major
 extern int16_t dim1;          // rows
 extern int16_t dim2;          // columns
 extern float scale;           // 1 / the answer at the scale prompt
+extern long double grid_min;  // the range of the values read
+extern long double grid_max;
 
 // Loads, reports and rescales the grid, then asks for the scale. Returns only
 // on success; every failure it meets is reported and ends the process.
 void read_file();
+
+// Makes the store the grid as drawn: the rows that --rows asks for, and no
+// more rows or columns than the largest screen sets apart, each drawn place
+// the highest value of those it stands for (saying so on standard error),
+// with the heights that --height asks for.
+void shape_picture();
+
+// The grid as read where shape_picture reduced it (else nullptr), kept
+// for the closer views of the window.
+extern float* whole_ar;
+extern int whole_rows;
+extern int whole_columns;
+
+// The stores the window's views are drawn from, finest first, seen from the
+// south: the grid as read where it was reduced, then the store as drawn.
+std::vector<GridRef> view_levels();
+
+// Makes the store the grid seen from the side --from names; returns the
+// store as it was, seen from the south, for the views to come (which the
+// caller gives back), or nullptr where --from asks for the south.
+float* turn_picture();
 
 // Opens and clears the graphics screen, or reports why it cannot and ends the
 // process with status 1 after two keys.

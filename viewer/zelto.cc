@@ -4,15 +4,40 @@
 #include <new>
 
 #include "graphics/graphics.h"
+#include "picture_title.h"
 #include "process_setup.h"
 #include "program_info.h"
 #include "view_source.h"
 #include "viewer.h"
 
+Options options;
+
+namespace {
+
+std::string title;  // the grid as read, for the window's or terminal's title
+
+// The options that name a device or a screen size are checked as
+// ZELTO_DEVICE and ZELTO_SIZE would be, and then stand in their place.
+// Returns the line that refuses one, or empty.
+std::string take_device_options() {
+  if (options.device && !graph_names_device(*options.device))
+    return "--device=" + *options.device + ": no such device; the devices are " +
+           graph_device_names();
+  if (options.size && !graph_names_screen_size(*options.size))
+    return "--size=" + *options.size + ": not a screen size; give " + graph_screen_sizes();
+  if (options.device)
+    ::setenv("ZELTO_DEVICE", options.device->c_str(), 1);
+  if (options.size)
+    ::setenv("ZELTO_SIZE", options.size->c_str(), 1);
+  return "";
+}
+
+}  // namespace
+
 int init() {
   int16_t gdriver = 0;  // detect the display
   int16_t gmode;
-  graph_set_title(("zelto - " + filename).c_str());
+  graph_set_title(title.c_str());
   graph_set_grid(dim2, dim1);
   initgraph(&gdriver, &gmode, "c:\\gfx\\drivers");
   int16_t errorcode = graphresult();
@@ -36,19 +61,33 @@ int main(int argc, char** argv) try {
     std::fputs(info, stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
-  if (argc > 1)
-    filename = argv[argc - 1];
+  options = parse_options(argc, argv);
+  if (options.error.empty())
+    options.error = take_device_options();
+  if (!options.error.empty()) {
+    std::fprintf(stderr, "zelto: %s (%s)\n", options.error.c_str(), kUsage);
+    return 1;
+  }
+  if (options.file)
+    filename = *options.file;
   else
     std::printf("   Usage  ZELTO <filename>    \n");
   read_file();
-  // The window draws the surface again as the mouse looks around it.
-  ViewSource views({GridRef{ar, dim1, dim2}}, scale, Side::kSouth, 1.0f);
+  title = picture_title(filename, dim2, dim1, grid_min, grid_max);
+  shape_picture();
+  // The window draws the surface again as the mouse looks around it, from
+  // the grid seen from the south, whichever side the first picture shows.
+  ViewSource views(view_levels(), scale, options.from.value_or(Side::kSouth),
+                   options.height.value_or(1.0f));
+  float* south = turn_picture();
   graph_set_source(&views);
   init();
   int16_t* polypoints = draw_surface();
   getch();
   closegraph();
   std::free(ar);
+  std::free(south);
+  std::free(whole_ar);
   std::free(polypoints);
   // A device that could not deliver the picture (a PNG that could not be
   // written) has said why on standard error.

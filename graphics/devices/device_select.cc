@@ -46,7 +46,8 @@ std::optional<DeviceTry> named_device(std::string_view name, std::span<const Dev
   return std::nullopt;
 }
 
-// "window, terminal, png:PATH, ...", as ZELTO_DEVICE names them.
+}  // namespace
+
 std::string device_names(std::span<const DeviceEntry> devices) {
   std::string names;
   for (const DeviceEntry& entry : devices) {
@@ -58,6 +59,28 @@ std::string device_names(std::span<const DeviceEntry> devices) {
   }
   return names;
 }
+
+bool names_a_device(std::string_view name, std::span<const DeviceEntry> devices) {
+  return named_device(name, devices).has_value();
+}
+
+std::optional<ScreenSize> screen_size_named(std::string_view text) {
+  size_t x = text.find_first_of("xX");
+  if (x == std::string_view::npos)
+    return std::nullopt;
+  std::optional<int> w = side(text.substr(0, x), kSmallestWidth);
+  std::optional<int> h = side(text.substr(x + 1), kSmallestHeight);
+  if (!w || !h)
+    return std::nullopt;
+  return ScreenSize{*w, *h};
+}
+
+std::string screen_sizes_taken() {
+  return "WxH, from " + std::to_string(kSmallestWidth) + "x" + std::to_string(kSmallestHeight) +
+         " to " + std::to_string(kLargestScreenSide) + "x" + std::to_string(kLargestScreenSide);
+}
+
+namespace {
 
 bool detected(Detect detect, const Surroundings& around) {
   switch (detect) {
@@ -90,23 +113,15 @@ DeviceChoice choose_device(const char* device, const char* size, const Surroundi
   }
 
   if (set(size)) {
-    std::string_view text = size;
-    size_t x = text.find_first_of("xX");
-    std::optional<int> w, h;
-    if (x != std::string_view::npos) {
-      w = side(text.substr(0, x), kSmallestWidth);
-      h = side(text.substr(x + 1), kSmallestHeight);
-    }
-    if (!w || !h) {
+    std::optional<ScreenSize> named = screen_size_named(size);
+    if (!named) {
       choice.code = kGrInvalidMode;
-      choice.reason = std::string("ZELTO_SIZE=") + size + " is not a screen size: give WxH, from " +
-                      std::to_string(kSmallestWidth) + "x" + std::to_string(kSmallestHeight) +
-                      " to " + std::to_string(kLargestScreenSide) + "x" +
-                      std::to_string(kLargestScreenSide);
+      choice.reason = std::string("ZELTO_SIZE=") + size + " is not a screen size: give " +
+                      screen_sizes_taken();
       return choice;
     }
-    choice.width = *w;
-    choice.height = *h;
+    choice.width = named->width;
+    choice.height = named->height;
   } else {
     ScreenSize fits = screen_size_for(grid);
     choice.width = fits.width;

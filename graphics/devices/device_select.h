@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device.h"
@@ -47,6 +49,21 @@ struct DeviceChoice {
 DeviceChoice choose_device(const char* device, const char* size, const Surroundings& around,
                            GridShape grid = {},
                            std::span<const DeviceEntry> devices = device_table());
+
+// Whether `name` is what ZELTO_DEVICE may be: NAME or NAME:PATH of one of
+// `devices`.
+bool names_a_device(std::string_view name,
+                    std::span<const DeviceEntry> devices = device_table());
+
+// "window, terminal, png:PATH, ...", as ZELTO_DEVICE names them.
+std::string device_names(std::span<const DeviceEntry> devices = device_table());
+
+// The screen size that ZELTO_SIZE's text "WxH" gives, in range; nullopt for
+// any other text.
+std::optional<ScreenSize> screen_size_named(std::string_view text);
+
+// The sizes that are taken: "WxH, from 320x200 to 8192x8192".
+std::string screen_sizes_taken();
 
 // What detection can find: from DISPLAY, WAYLAND_DISPLAY and TERM, and
 // whether the program has a controlling terminal.

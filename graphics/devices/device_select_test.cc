@@ -112,7 +112,22 @@ TEST(ChooseDevice, TheTableSaysWhatANameTakesAndTheDetectionOrder) {
     DeviceChoice choice = choose_device(c.device, nullptr, c.around, {}, devices);
     EXPECT_EQ(choice.code, c.code);
     EXPECT_EQ(choice.tries, c.tries);
+    // The check that a --device option gets before the grid is read.
+    if (c.device) {
+      EXPECT_EQ(names_a_device(c.device, devices), c.code != kGrDeviceNotFound);
+    }
   }
+}
+
+// The check that a --size option gets before the grid is read: the sizes
+// that ZELTO_SIZE takes.
+TEST(ChooseDevice, ScreenSizeNamed) {
+  EXPECT_EQ(screen_size_named("320x200"), (ScreenSize{320, 200}));
+  EXPECT_EQ(screen_size_named("8192X8192"), (ScreenSize{8192, 8192}));
+  for (const char* text : {"319x200", "320x199", "8193x600", "800", "x600", "800x", "800x600x2",
+                           "-800x600", " 800x600", "800x 600", ""})
+    EXPECT_EQ(screen_size_named(text), std::nullopt) << text;
+  EXPECT_EQ(screen_sizes_taken(), "WxH, from 320x200 to 8192x8192");
 }
 
 TEST(ChooseDevice, TheNameAskedForIsKeptForTheText) {

@@ -5,7 +5,6 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "terminal_hold.h"
 
 namespace {
 
@@ -17,7 +16,7 @@ constexpr int kStopCount = sizeof kStops / sizeof kStops[0];
 
 // What the handler reads: lock-free atomics, so that it sees either the old
 // or the new value whenever it interrupts.
-std::atomic<TerminalHold*> g_hold{nullptr};
+std::atomic<GuardedTerminal*> g_hold{nullptr};
 std::atomic<Abortable*> g_device{nullptr};
 std::atomic<unsigned> g_continued{0};
 
@@ -26,7 +25,7 @@ struct sigaction g_before[kCount];
 struct sigaction g_stops_before[kStopCount];
 
 void give_back(int sig) {
-  if (TerminalHold* hold = g_hold.exchange(nullptr))
+  if (GuardedTerminal* hold = g_hold.exchange(nullptr))
     hold->restore();
   if (Abortable* device = g_device.exchange(nullptr))
     device->abort();
@@ -43,7 +42,7 @@ void give_back(int sig) {
 // taken again (settings read anew) once it is continued.
 void stop_and_continue(int sig) {
   int saved_errno = errno;
-  TerminalHold* hold = g_hold.load();
+  GuardedTerminal* hold = g_hold.load();
   bool held = hold && hold->taken();
   if (held)
     hold->restore();
@@ -105,24 +104,24 @@ void uninstall_if_idle() {
 // awaited, still leaves the terminal as it was found. The holder, destroyed
 // on the way out, then finds nothing left to put back.
 void restore_at_exit() {
-  if (TerminalHold* hold = g_hold.load())
+  if (GuardedTerminal* hold = g_hold.load())
     hold->restore();
 }
 
-static_assert(std::atomic<TerminalHold*>::is_always_lock_free);
+static_assert(std::atomic<GuardedTerminal*>::is_always_lock_free);
 static_assert(std::atomic<unsigned>::is_always_lock_free);
 static_assert(std::atomic<Abortable*>::is_always_lock_free);
 
 }  // namespace
 
-void guard_terminal(TerminalHold* hold) {
+void guard_terminal(GuardedTerminal* hold) {
   static bool at_exit = std::atexit(restore_at_exit) == 0;
   (void)at_exit;
   g_hold.store(hold);
   install();
 }
 
-void unguard_terminal(TerminalHold* hold) {
+void unguard_terminal(GuardedTerminal* hold) {
   g_hold.compare_exchange_strong(hold, nullptr);
   uninstall_if_idle();
 }

@@ -14,12 +14,11 @@
 #include "abortable.h"
 #include "signal_setting.h"
 
-class TerminalHold;
 
 // The hold whose terminal is put back; one at a time. Unguarding a hold that
 // is not the guarded one leaves the guard alone.
-void guard_terminal(TerminalHold* hold);
-void unguard_terminal(TerminalHold* hold);
+void guard_terminal(GuardedTerminal* hold);
+void unguard_terminal(GuardedTerminal* hold);
 
 // The open device, aborted before the terminal is put back.
 void guard_device(Abortable* device);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <termios.h>
 
+#include "abortable.h"
+
 // The controlling terminal, opened for reading and writing, the caller's to
 // close; -1 without one.
 int open_controlling_tty();
@@ -47,7 +49,7 @@ struct TerminalLook {
 // leave bytes and puts the saved settings back. The two may alternate, as
 // around a stop and a continue of the process, which the signal guard does
 // by itself while the hold is taken.
-class TerminalHold {
+class TerminalHold : public GuardedTerminal {
  public:
   explicit TerminalHold(int fd, TerminalLook look = {});
   // Gives the terminal back.
@@ -70,15 +72,15 @@ class TerminalHold {
   // Takes it again under the guard it is still under, after restore():
   // for the signal guard, once a stopped process is continued. Only
   // async-signal-safe calls; false where the settings can not be set.
-  bool take_again() noexcept;
+  bool take_again() noexcept override;
   // Puts the terminal back, leaving the guard as it is: for the signal
   // guard, the exit and a device that is aborted. Output is resumed first,
   // and the leave bytes get kLeaveMs, so that it ends in bounded time
   // whatever state the terminal's output is in. Only async-signal-safe
   // calls; it may come again, or in the middle of give_back().
-  void restore() noexcept;
+  void restore() noexcept override;
 
-  bool taken() const { return taken_.load(); }
+  bool taken() const noexcept override { return taken_.load(); }
   int fd() const { return fd_; }
 
  private:

@@ -110,6 +110,8 @@ bool load_grid(TextSource& source, const std::string& name, const Say& say, Load
   if (!values_hold_up(report, columns, say))
     return false;
 
+  grid->min = report.min;
+  grid->max = report.max;
   normalise_on_threads(grid->values, count, report.min, report.max, usable_cores());
 
   if (!report.complete)

@@ -16,6 +16,8 @@ struct LoadedGrid {
   float* values = nullptr;  // rows x columns, row-major, from malloc
   int16_t rows = 0;
   int16_t columns = 0;
+  long double min = 0;  // the range of the values read, before rescaling
+  long double max = 0;
 };
 
 // Reads the header and every value from the source, reporting the size, a

@@ -1,0 +1,197 @@
+// Handing out the mask's outline pixels, nearest polygon first.
+//
+// A pixel of the mask is 1 where the operation in front of it is a fill
+// whose outline covers it. Walking polygons from the last drawn to the
+// first, a polygon whose edge meets such a pixel, within its viewport, is
+// that operation: it covers the pixel, so the one in front is this polygon
+// or a nearer one, and a nearer one has taken its pixels already. The
+// polygon takes the pixel, and once the polygon is done no farther one can.
+//
+// Within a polygon, two consecutive edges share the pixels of their common
+// vertex's column (one pixel, or the runs of two steep edges), which both
+// pieces pass through; any other pixel an edge meets again, as an outline
+// that folds back on itself does, is already drawn and not taken twice.
+#include "visible_outline.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "graphics/raster/line_columns.h"
+
+namespace {
+
+// A mask pixel's state while a polygon is walked.
+enum : uint8_t {
+  kHidden = 0,
+  kFree = 1,      // an outline pixel not yet taken
+  kFirstEdge = 2, // taken by the polygon's first edge
+  kLastEdge = 3,  // taken by the edge before the one walked
+  kThisEdge = 4,  // taken by the edge walked
+  kTaken = 5,     // taken by an earlier edge of the polygon
+};
+
+struct Point {
+  int64_t x, y;
+};
+
+class PolygonWalk {
+ public:
+  explicit PolygonWalk(Screen& mask) : mask_(mask) {}
+
+  // Adds the visible outline of the step's polygon to `out`.
+  void walk(const DrawnStep& step, std::span<const int16_t> points, Polylines& out) {
+    out_ = &out;
+    const size_t n = step.n;
+    if (n == 0) return;
+    const Viewport& v = step.viewport;
+    left_ = std::max(v.left, 0);
+    top_ = std::max(v.top, 0);
+    right_ = std::min(v.right, mask_.width - 1);
+    bottom_ = std::min(v.bottom, mask_.height - 1);
+    const auto at = [&](size_t i) {
+      return Point{int64_t{v.left} + points[2 * (i % n)], int64_t{v.top} + points[2 * (i % n) + 1]};
+    };
+    first_line_ = out_->size();
+    first_from_vertex_ = false;
+    open_ = false;
+    for (size_t i = 0; i < n; ++i) {
+      edge_ = i;
+      last_edge_ = i + 1 == n && n > 1;
+      walk_edge(at(i), at(i + 1));
+      // The pixels of the edge before are no longer shared.
+      for (size_t p : before_)
+        if (mask_.pixels[p] == kLastEdge) mask_.pixels[p] = kTaken;
+      for (size_t p : this_)
+        if (mask_.pixels[p] == kThisEdge) mask_.pixels[p] = kLastEdge;
+      before_.swap(this_);
+      this_.clear();
+    }
+    if (open_ && first_from_vertex_ && out_->size() >= first_line_ + 2) join_around();
+    for (size_t p : taken_) mask_.pixels[p] = kHidden;
+    taken_.clear();
+    before_.clear();
+  }
+
+ private:
+  enum class Shows { kNo, kShared, kFresh };
+  // Whether the pixel shows for the edge walked: taken by it now, or shared
+  // with the edge it meets at a vertex.
+  Shows visible(int64_t x, int64_t y, Point a, Point b) {
+    if (x < left_ || x > right_ || y < top_ || y > bottom_) return Shows::kNo;
+    const size_t p = static_cast<size_t>(y) * static_cast<size_t>(mask_.width) +
+                     static_cast<size_t>(x);
+    uint8_t& state = mask_.pixels[p];
+    if (state == kFree) {
+      state = edge_ == 0 ? kFirstEdge : kThisEdge;
+      taken_.push_back(p);
+      if (edge_ != 0) this_.push_back(p);
+      return Shows::kFresh;
+    }
+    // A vertical edge shares only its vertex.
+    const auto in_column_of = [&](Point c) { return x == c.x && (a.x != b.x || y == c.y); };
+    if ((edge_ > 0 && state == (edge_ == 1 ? kFirstEdge : kLastEdge) && in_column_of(a)) ||
+        (last_edge_ && state == kFirstEdge && in_column_of(b)))
+      return Shows::kShared;
+    return Shows::kNo;
+  }
+
+  void walk_edge(Point a, Point b) {
+    const LineColumns line(a.x, a.y, b.x, b.y);
+    const int64_t dx = b.x - a.x, dy = b.y - a.y;
+    const bool x_major = std::llabs(dx) >= std::llabs(dy);
+    const int64_t d = std::max(std::llabs(dx), std::llabs(dy));
+    const int64_t sx = dx < 0 ? -1 : 1;
+    int64_t k = -1, m = -1;  // the visible stretch being gathered
+    bool fresh = false;      // whether it takes any pixel: shared ones alone are drawn already
+    const auto end_stretch = [&] {
+      if (fresh)
+        piece(a, b, d, k, m);
+      else
+        open_ = false;
+      k = -1;
+      fresh = false;
+    };
+    for (int64_t x = a.x;; x += sx) {
+      const ScanRun run = line.at(x);
+      const bool down = dy >= 0;
+      for (int64_t y = down ? run.lo : run.hi; down ? y <= run.hi : y >= run.lo;
+           y += down ? 1 : -1) {
+        const int64_t t = x_major ? std::llabs(x - a.x) : std::llabs(y - a.y);
+        const Shows shows = visible(x, y, a, b);
+        if (shows != Shows::kNo) {
+          if (k < 0) k = t;
+          m = t;
+          fresh = fresh || shows == Shows::kFresh;
+        } else if (k >= 0) {
+          end_stretch();
+        }
+      }
+      if (x == b.x) break;
+    }
+    // The last pixel hidden, the next edge can not carry the polyline on.
+    if (k >= 0)
+      end_stretch();
+    else
+      open_ = false;
+  }
+
+  // The piece of edge a b from t = k - 1/2 to m + 1/2, kept within the edge.
+  void piece(Point a, Point b, int64_t d, int64_t k, int64_t m) {
+    const auto real = [](int64_t v) { return static_cast<double>(v); };
+    const auto along = [&](double t) {
+      const double f = d == 0 ? 0.0 : t / real(d);
+      return std::pair<float, float>(static_cast<float>(real(a.x) + real(b.x - a.x) * f),
+                                     static_cast<float>(real(a.y) + real(b.y - a.y) * f));
+    };
+    const auto [x1, y1] = along(m == d ? real(d) : real(m) + 0.5);
+    if (k == 0 && open_) {
+      out_->xy.insert(out_->xy.end(), {x1, y1});
+      ++out_->ends.back();
+    } else {
+      const auto [x0, y0] = along(k == 0 ? 0.0 : real(k) - 0.5);
+      out_->xy.insert(out_->xy.end(), {x0, y0, x1, y1});
+      out_->ends.push_back(static_cast<uint32_t>(out_->xy.size() / 2));
+      if (edge_ == 0 && k == 0) first_from_vertex_ = true;
+    }
+    open_ = m == d;
+  }
+
+  // The polygon's last polyline ends at its first point, where its first
+  // polyline starts: the two are one, the first carried on after the last.
+  void join_around() {
+    const size_t from = out_->begin_of(first_line_), to = out_->ends[first_line_];
+    const size_t moved = to - from;
+    std::rotate(out_->xy.begin() + 2 * static_cast<ptrdiff_t>(from),
+                out_->xy.begin() + 2 * static_cast<ptrdiff_t>(to), out_->xy.end());
+    // The moved polyline's first point is the last one's end.
+    out_->xy.erase(out_->xy.end() - 2 * static_cast<ptrdiff_t>(moved),
+                  out_->xy.end() - 2 * static_cast<ptrdiff_t>(moved) + 2);
+    out_->ends.erase(out_->ends.begin() + static_cast<ptrdiff_t>(first_line_));
+    for (size_t line = first_line_; line < out_->ends.size(); ++line)
+      out_->ends[line] -= static_cast<uint32_t>(moved);
+    out_->ends.back() = static_cast<uint32_t>(out_->xy.size() / 2);
+  }
+
+  Screen& mask_;
+  Polylines* out_ = nullptr;
+  int left_ = 0, top_ = 0, right_ = -1, bottom_ = -1;
+  size_t edge_ = 0;
+  bool last_edge_ = false;
+  size_t first_line_ = 0;
+  bool first_from_vertex_ = false;  // the first polyline starts at the first point
+  bool open_ = false;               // the last polyline ends at the vertex reached
+  std::vector<size_t> taken_, before_, this_;
+};
+
+}  // namespace
+
+std::vector<Polylines> visible_outlines(const DrawingRecord& record, Screen& mask) {
+  const std::span<const DrawnStep> steps = record.steps();
+  std::vector<Polylines> outlines(steps.size());
+  PolygonWalk walk(mask);
+  for (size_t s = steps.size(); s-- > 0;) {
+    if (steps[s].kind != DrawnStep::Kind::kFill) continue;
+    walk.walk(steps[s], record.points(steps[s]), outlines[s]);
+  }
+  return outlines;
+}

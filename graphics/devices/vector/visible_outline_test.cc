@@ -1,0 +1,235 @@
+// The visible outlines against the painter's picture worked out pixel by
+// pixel: each polygon painted alone in its turn says which pixels it takes
+// from those behind, and an edge's visible length is its length times the
+// share of its pixels that show, each end pixel counting half.
+#include "visible_outline.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "graphics/raster/raster.h"
+#include "outline_mask.h"
+#include "subprocess.h"
+#include "vector_device.h"
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+const Viewport kWhole{0, 0, kWidth - 1, kHeight - 1};
+const FillStyle kBack{{0, 0, 0, 0, 0, 0, 0, 0}, 15, 0};
+
+// Who is in front at each pixel: -1 a clear or nothing, 2 s for step s's
+// interior, 2 s + 1 for its outline.
+std::vector<int> owners(const DrawingRecord& record) {
+  std::vector<int> owner(kWidth * kHeight, -1);
+  const std::span<const DrawnStep> steps = record.steps();
+  for (size_t s = 0; s < steps.size(); ++s) {
+    const Viewport& v = steps[s].viewport;
+    Screen alone{kWidth, kHeight, std::vector<uint8_t>(kWidth * kHeight, 0)};
+    if (steps[s].kind == DrawnStep::Kind::kClear) {
+      for (int y = v.top; y <= v.bottom; ++y)
+        for (int x = v.left; x <= v.right; ++x) owner[y * kWidth + x] = -1;
+      continue;
+    }
+    const FillStyle inside{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 1, 1};
+    fill_polygon(alone, v, steps[s].n, record.points(steps[s]).data(), inside, 2);
+    for (size_t p = 0; p < alone.pixels.size(); ++p)
+      if (alone.pixels[p] != 0) owner[p] = 2 * static_cast<int>(s) + (alone.pixels[p] == 2);
+  }
+  return owner;
+}
+
+// The visible length of every fill's outline, by the painter's picture.
+double painters_visible_length(const DrawingRecord& record) {
+  const std::vector<int> owner = owners(record);
+  double length = 0;
+  const std::span<const DrawnStep> steps = record.steps();
+  for (size_t s = 0; s < steps.size(); ++s) {
+    if (steps[s].kind != DrawnStep::Kind::kFill) continue;
+    const Viewport& v = steps[s].viewport;
+    const std::span<const int16_t> p = record.points(steps[s]);
+    const size_t n = steps[s].n;
+    for (size_t i = 0; i < n; ++i) {
+      const int ax = v.left + p[2 * i], ay = v.top + p[2 * i + 1];
+      const int bx = v.left + p[2 * ((i + 1) % n)], by = v.top + p[2 * ((i + 1) % n) + 1];
+      const int d = std::max(std::abs(bx - ax), std::abs(by - ay));
+      if (d == 0) continue;
+      Screen line{kWidth, kHeight, std::vector<uint8_t>(kWidth * kHeight, 0)};
+      draw_line(line, v, ax, ay, bx, by, 1);
+      double shown = 0;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+          if (!line.at(x, y) || owner[y * kWidth + x] != 2 * static_cast<int>(s) + 1) continue;
+          const int t = std::abs(bx - ax) >= std::abs(by - ay) ? std::abs(x - ax) : std::abs(y - ay);
+          shown += (t == 0 || t == d) ? 0.5 : 1.0;
+        }
+      length += std::hypot(bx - ax, by - ay) * shown / d;
+    }
+  }
+  return length;
+}
+
+double total_length(const std::vector<Polylines>& outlines) {
+  double length = 0;
+  for (const Polylines& lines : outlines)
+    for (size_t line = 0; line < lines.size(); ++line)
+      for (size_t i = lines.begin_of(line) + 1; i < lines.ends[line]; ++i)
+        length += std::hypot(lines.xy[2 * i] - lines.xy[2 * i - 2],
+                             lines.xy[2 * i + 1] - lines.xy[2 * i - 1]);
+  return length;
+}
+
+std::vector<Polylines> outlines_of(const DrawingRecord& record) {
+  Screen mask = outline_mask(record, kWidth, kHeight);
+  return visible_outlines(record, mask);
+}
+
+// Rows of a ridged surface as zelto lays them out: each lower and further
+// right than the one behind it, heights over a baseline, closed down to it.
+std::vector<std::vector<int16_t>> ridge_rows(int rows, int columns) {
+  std::vector<std::vector<int16_t>> out;
+  for (int r = 0; r < rows; ++r) {
+    const int x0 = 4 + 2 * r, base = 50 + 2 * r;
+    std::vector<int16_t> row = {static_cast<int16_t>(x0), static_cast<int16_t>(base)};
+    for (int c = 0; c < columns; ++c) {
+      const double h = 20 + 18 * std::sin(0.35 * c * (1 + 0.05 * r)) * std::cos(0.2 * r);
+      row.insert(row.end(), {static_cast<int16_t>(x0 + 3 * c),
+                             static_cast<int16_t>(base - std::lround(h))});
+    }
+    row.insert(row.end(), {static_cast<int16_t>(x0 + 3 * (columns - 1)), static_cast<int16_t>(base)});
+    out.push_back(row);
+  }
+  return out;
+}
+
+TEST(VisibleOutline, LengthIsThePaintersVisibleLength) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<int16_t>> polygons;
+    Viewport viewport;
+  };
+  const Case cases[] = {
+      {"one triangle", {{10, 10, 100, 30, 40, 90}}, kWhole},
+      {"front square hides the middle", {{10, 10, 120, 10, 120, 80, 10, 80}, {40, 30, 80, 30, 80, 110, 40, 110}}, kWhole},
+      {"steep crossing edges", {{20, 100, 30, 5, 40, 100}, {10, 60, 150, 50, 150, 70, 10, 80}}, kWhole},
+      {"ridged rows", ridge_rows(30, 30), kWhole},
+      {"ridged rows in a viewport", ridge_rows(30, 30), {15, 20, 120, 90}},
+      {"a point in front", {{10, 10, 100, 30, 40, 90}, {30, 30}}, kWhole},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DrawingRecord record;
+    record.clear(kWhole, 0);
+    for (const std::vector<int16_t>& polygon : c.polygons)
+      record.fill(c.viewport, polygon.size() / 2, polygon.data(), kBack, 15);
+    const double expected = painters_visible_length(record);
+    EXPECT_GT(expected, 0);
+    EXPECT_NEAR(total_length(outlines_of(record)), expected, 0.01 * expected);
+  }
+}
+
+TEST(VisibleOutline, WhatIsWhollyHiddenHasNone) {
+  const int16_t back[] = {40, 40, 60, 40, 60, 60, 40, 60};
+  const int16_t front[] = {10, 10, 150, 10, 150, 110, 10, 110};
+  DrawingRecord hidden;
+  hidden.fill(kWhole, 4, back, kBack, 15);
+  hidden.fill(kWhole, 4, front, kBack, 15);
+  EXPECT_EQ(outlines_of(hidden)[0].size(), 0u);
+  EXPECT_EQ(outlines_of(hidden)[1].size(), 1u);  // the square's outline, one closed polyline
+
+  DrawingRecord cleared;
+  cleared.fill(kWhole, 4, back, kBack, 15);
+  cleared.clear({30, 30, 70, 70}, 0);
+  EXPECT_EQ(outlines_of(cleared)[0].size(), 0u);
+
+  DrawingRecord beside;  // outside its viewport
+  beside.fill({0, 0, 30, 30}, 4, back, kBack, 15);
+  EXPECT_EQ(outlines_of(beside)[0].size(), 0u);
+}
+
+// A line, a polygon of two points, goes there and back over the same
+// pixels: it is stroked once.
+TEST(VisibleOutline, LineThereAndBackIsStrokedOnce) {
+  const int16_t line[] = {5, 5, 150, 100};
+  DrawingRecord record;
+  record.fill(kWhole, 2, line, kBack, 15);
+  const std::vector<Polylines> outlines = outlines_of(record);
+  EXPECT_NEAR(total_length(outlines), std::hypot(145, 95), 1.0);
+}
+
+// A row whose middle goes under a nearer one is two polylines, each along
+// its edges, the cut at the pixel where it goes under.
+TEST(VisibleOutline, PartlyHiddenRowIsCutWhereItGoesUnder) {
+  const int16_t row[] = {10, 60, 10, 40, 50, 40, 90, 40, 130, 40, 130, 60};
+  const int16_t post[] = {60, 20, 70, 20, 70, 100, 60, 100};
+  DrawingRecord record;
+  record.clear(kWhole, 0);
+  record.fill(kWhole, 6, row, kBack, 15);
+  record.fill(kWhole, 4, post, kBack, 15);
+  const Polylines lines = outlines_of(record)[1];
+  ASSERT_EQ(lines.size(), 2u);
+  // The two lines along the top go from and to the post's sides, half a
+  // pixel out from the last pixel that shows.
+  bool left = false, right = false;
+  for (size_t i = 0; i < lines.xy.size() / 2; ++i) {
+    if (lines.xy[2 * i + 1] != 40) continue;
+    left = left || lines.xy[2 * i] == 59.5f;
+    right = right || lines.xy[2 * i] == 70.5f;
+    EXPECT_FALSE(lines.xy[2 * i] > 59.5f && lines.xy[2 * i] < 70.5f) << lines.xy[2 * i];
+  }
+  EXPECT_TRUE(left);
+  EXPECT_TRUE(right);
+}
+
+// The whole length of every path in an SVG file cairo wrote, of absolute
+// M and L commands.
+double svg_path_length(const std::string& svg) {
+  double length = 0;
+  const std::regex path(" d=\"([^\"]*)\"");
+  const std::regex step("([ML]) ([-0-9.e]+) ([-0-9.e]+)");
+  for (auto p = std::sregex_iterator(svg.begin(), svg.end(), path); p != std::sregex_iterator(); ++p) {
+    const std::string d = (*p)[1];
+    double x = 0, y = 0;
+    for (auto s = std::sregex_iterator(d.begin(), d.end(), step); s != std::sregex_iterator(); ++s) {
+      const double nx = std::stod((*s)[2]), ny = std::stod((*s)[3]);
+      if ((*s)[1] == "L") length += std::hypot(nx - x, ny - y);
+      x = nx;
+      y = ny;
+    }
+  }
+  return length;
+}
+
+// The svg device started for lines: black strokes on a white page, no
+// interior, each visible pixel's outline stroked once.
+TEST(VisibleOutline, LinesDeviceStrokesTheVisibleOutlineOnce) {
+  TempDir dir;
+  const Screen screen{kWidth, kHeight, std::vector<uint8_t>(kWidth * kHeight)};
+  int16_t code = 0;
+  Reason reason;
+  DeviceSetup setup{dir.file("p.svg"), screen, "zelto - p"};
+  setup.lines = true;
+  std::unique_ptr<Device> device = start_svg_device(setup, code, reason);
+  ASSERT_TRUE(device) << reason;
+  DrawingRecord record;
+  device->cleared(kWhole, 0);
+  record.clear(kWhole, 0);
+  for (const std::vector<int16_t>& row : ridge_rows(30, 30)) {
+    device->filled(kWhole, row.size() / 2, row.data(), kBack, 15);
+    record.fill(kWhole, row.size() / 2, row.data(), kBack, 15);
+  }
+  ASSERT_EQ(device->close(screen), std::nullopt);
+  const std::string svg = dir.read("p.svg");
+  const double expected = painters_visible_length(record);
+  EXPECT_NEAR(svg_path_length(svg), expected, 0.01 * expected);
+  EXPECT_NE(svg.find("stroke:rgb(0%,0%,0%)"), std::string::npos);
+  EXPECT_EQ(svg.find("stroke:rgb(100%,100%,100%)"), std::string::npos);
+  EXPECT_EQ(svg.find("fill:rgb(0%,0%,0%)"), std::string::npos);  // no interior, no black page
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include "grid_reduce.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "split_work.h"
+
+namespace {
+
+// The higher of a and b, where not a number is no value: a when b is not a
+// number, b when a is not. Written as a choice between the two, so that a
+// row of them is taken many at a time.
+inline float higher(float a, float b) { return a >= b || b != b ? a : b; }
+
+// Values below which another thread costs more than it saves.
+constexpr size_t kValuesAThread = 1 << 16;
+
+unsigned threads_for(size_t values, unsigned threads) {
+  return static_cast<unsigned>(std::clamp<size_t>(values / kValuesAThread, 1, std::max(threads, 1u)));
+}
+
+}  // namespace
+
+DrawnShape drawn_shape(int rows, int columns, int rows_asked) {
+  DrawnShape shape{rows, columns};
+  if (rows_asked > 0)
+    shape.rows = std::min(shape.rows, rows_asked);
+  shape.rows = std::min(shape.rows, kMostDrawnRows);
+  shape.columns = std::min(shape.columns, kMostDrawnColumns);
+  return shape;
+}
+
+void reduce_grid(const float* values, size_t rows, size_t columns, float* out, size_t out_rows,
+                 size_t out_columns, unsigned threads) {
+  // Where each drawn column's block begins, for every drawn row alike.
+  std::vector<size_t> first(out_columns + 1);
+  for (size_t j = 0; j <= out_columns; ++j)
+    first[j] = block_start(j, out_columns, columns);
+  const size_t parts = std::min<size_t>(threads_for(rows * columns, threads), out_rows);
+  // A row for each share's highest values down a band, taken before any
+  // thread starts, so that no thread meets a failed allocation.
+  std::unique_ptr<float[]> bands(new float[parts * columns]);
+
+  auto reduce_share = [&](size_t share) {
+    float* band = bands.get() + share * columns;
+    for (size_t i = share * out_rows / parts; i < (share + 1) * out_rows / parts; ++i) {
+      const size_t top = block_start(i, out_rows, rows);
+      const size_t bottom = block_start(i + 1, out_rows, rows);
+      const float* row = values + top * columns;
+      std::copy(row, row + columns, band);
+      for (size_t r = top + 1; r < bottom; ++r) {
+        row = values + r * columns;
+        for (size_t c = 0; c < columns; ++c)
+          band[c] = higher(band[c], row[c]);
+      }
+      float* drawn = out + i * out_columns;
+      for (size_t j = 0; j < out_columns; ++j) {
+        float most = band[first[j]];
+        for (size_t c = first[j] + 1; c < first[j + 1]; ++c)
+          most = higher(most, band[c]);
+        drawn[j] = most;
+      }
+    }
+  };
+  // One share a thread.
+  split_work(parts, static_cast<unsigned>(parts), [&](size_t begin, size_t end) {
+    for (size_t share = begin; share < end; ++share)
+      reduce_share(share);
+  });
+}
+
+void scale_heights(float* values, size_t count, float height, unsigned threads) {
+  split_work(count, threads_for(count, threads), [&](size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k)
+      values[k] *= height;
+  });
+}
