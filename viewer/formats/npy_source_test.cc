@@ -264,6 +264,9 @@ TEST(NpySource, DtypesThatAreNotNumbersAreRefusedByName) {
       {"{'descr': '<f16', 'fortran_order': False, 'shape': (2, 2)}", {"'<f16'", "long double"}},
       {"{'descr': '<i3', 'fortran_order': False, 'shape': (2, 2)}", {"'<i3'"}},
       {"{'descr': '<q8', 'fortran_order': False, 'shape': (2, 2)}", {"'<q8'"}},
+      // A size of many digits is no size, and no sum to overflow.
+      {"{'descr': '<f18446744073709551615', 'fortran_order': False, 'shape': (2, 2)}",
+       {"'<f18446744073709551615'"}},
       {"{'descr': [('x', '<f4'), ('y', '<f4')], 'fortran_order': False, 'shape': (2, 2)}",
        {"[('x', '<f4'), ('y', '<f4')]", "structured"}},
   };
