@@ -50,23 +50,9 @@ std::string encode(const std::vector<T>& values, bool big) {
   return out;
 }
 
-struct Read {
-  bool ok = false;
-  int rows = 0, columns = 0;
-  std::vector<float> values;
-  std::string err;
-};
+using Read = ReadRaster;
 
-Read read(const std::string& file) {
-  Read r;
-  std::unique_ptr<RasterSource> source = npy_from_bytes(FileBytes(file), &r.err);
-  if (!source) return r;
-  r.rows = source->rows();
-  r.columns = source->columns();
-  r.values.assign(static_cast<size_t>(r.rows) * r.columns, -7.0f);
-  r.ok = source->read_rows(0, r.rows, r.values.data(), &r.err);
-  return r;
-}
+Read read(const std::string& file) { return read_raster(npy_from_bytes, file); }
 
 void expect_values(const Read& r, int rows, int columns, const std::vector<float>& values) {
   ASSERT_TRUE(r.ok) << r.err;

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "outline_mask.h"
+#include "polyline_join.h"
+#include "polyline_simplify.h"
 #include "visible_outline.h"
 
 namespace {
@@ -100,11 +102,14 @@ bool holds(const Viewport& outer, const Viewport& inner) {
 
 bool same_viewport(const Viewport& a, const Viewport& b) { return holds(a, b) && holds(b, a); }
 
-// The visible outline of a fill, one path stroked in its colour within its
-// viewport: one element of the file.
+// The visible outlines of consecutive fills of one colour within one
+// viewport, with nothing painted between them, stroked together: their
+// pieces joined where they carry one another on, simplified within half a
+// pixel, and written as paths of a bounded number of points each.
 class Strokes {
  public:
-  Strokes(cairo_t* cr, int width, int height) : cr_(cr), width_(width), height_(height) {}
+  Strokes(cairo_t* cr, int width, int height, const DrawOptions& options)
+      : cr_(cr), width_(width), height_(height), reach_(options.lines ? -1.0f : kJoinReach) {}
 
   void add(const Polylines& lines, const Viewport& viewport, uint8_t colour) {
     if (lines.size() == 0)
@@ -112,36 +117,63 @@ class Strokes {
     if (open_ && (colour != colour_ || !same_viewport(viewport, viewport_)))
       flush();
     if (!open_) {
-      cairo_save(cr_);
-      clip_to(cr_, viewport, width_, height_);
       open_ = true;
       viewport_ = viewport;
       colour_ = colour;
     }
-    for (size_t line = 0; line < lines.size(); ++line) {
-      const float* p = lines.xy.data() + 2 * lines.begin_of(line);
-      const float* const end = lines.xy.data() + 2 * lines.ends[line];
-      cairo_move_to(cr_, p[0] + kPixelCentre, p[1] + kPixelCentre);
-      for (p += 2; p < end; p += 2)
-        cairo_line_to(cr_, p[0] + kPixelCentre, p[1] + kPixelCentre);
-    }
+    const uint32_t base = static_cast<uint32_t>(gathered_.points());
+    gathered_.xy.insert(gathered_.xy.end(), lines.xy.begin(), lines.xy.end());
+    for (uint32_t end : lines.ends) gathered_.ends.push_back(base + end);
   }
 
   void flush() {
     if (!open_)
       return;
-    set_colour(cr_, colour_);
-    cairo_stroke(cr_);
-    cairo_restore(cr_);
     open_ = false;
+    const Polylines lines = simplified(joined(gathered_, reach_), kTolerance);
+    gathered_.xy.clear();
+    gathered_.ends.clear();
+    cairo_save(cr_);
+    clip_to(cr_, viewport_, width_, height_);
+    // Pixel centres at whole numbers: shorter numbers in the file.
+    cairo_translate(cr_, kPixelCentre, kPixelCentre);
+    set_colour(cr_, colour_);
+    size_t in_path = 0;
+    for (size_t line = 0; line < lines.size(); ++line) {
+      const float* p = lines.xy.data() + 2 * lines.begin_of(line);
+      const float* const end = lines.xy.data() + 2 * lines.ends[line];
+      in_path += static_cast<size_t>(end - p) / 2;
+      cairo_move_to(cr_, p[0], p[1]);
+      for (p += 2; p < end; p += 2)
+        cairo_line_to(cr_, p[0], p[1]);
+      // Renderers take much longer over one path of everything.
+      if (in_path >= kPathPoints) {
+        cairo_stroke(cr_);
+        in_path = 0;
+      }
+    }
+    if (in_path > 0)
+      cairo_stroke(cr_);
+    cairo_restore(cr_);
   }
 
  private:
+  // Within half a pixel the line covers the same pixels rendered at 1:1.
+  static constexpr double kTolerance = 0.5;
+  // Pieces whose ends lie in neighbouring pixels: the join covers no pixel
+  // that either end does not show already. Only where an outline may be
+  // stroked twice over so short a stretch: not for lines alone, where each
+  // is stroked once.
+  static constexpr float kJoinReach = 1.0f;
+  static constexpr size_t kPathPoints = 2000;
+
   cairo_t* const cr_;
   const int width_, height_;
+  const float reach_;
   bool open_ = false;
   Viewport viewport_;
   uint8_t colour_ = 0;
+  Polylines gathered_;
 };
 
 // Where the page is known to be of one colour, but for the visible outlines
@@ -183,7 +215,7 @@ void draw_record(cairo_t* cr, const DrawingRecord& record, int width, int height
     cairo_paint(cr);
   }
   PatternCache patterns;
-  Strokes strokes(cr, width, height);
+  Strokes strokes(cr, width, height, options);
   PlainPage plain;
   const std::span<const DrawnStep> steps = record.steps();
   for (size_t s = 0; s < steps.size(); ++s) {
@@ -213,11 +245,8 @@ void draw_record(cairo_t* cr, const DrawingRecord& record, int width, int height
       cairo_restore(cr);
       plain.known = false;
     }
-    if (s < outlines.size()) {
+    if (s < outlines.size())
       strokes.add(outlines[s], step.viewport, options.lines ? 0 : step.colour);
-      // A path a row: renderers take much longer over one path of all.
-      strokes.flush();
-    }
   }
   strokes.flush();
 }
