@@ -159,8 +159,10 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
     code = kGrNotDetected;  // unless the device gives a code of its own
     Reason reason;
     std::unique_ptr<Device> device =
-        start_device(*entry, {attempt.argument, *screen, g.title, g.grid, g.lines, g.source}, code,
-                     reason);
+        start_device(*entry,
+                     {attempt.argument, *screen, g.title, g.grid, g.lines, g.source,
+                      choice.crosswise},
+                     code, reason);
     if (!device) {
       if (!reason.empty())
         refusals.push_back(std::move(reason));

@@ -63,6 +63,10 @@ struct DeviceSetup {
   // Where the program can draw the surface again for other views, else
   // nullptr; outlives the device.
   SurfaceSource* source = nullptr;
+  // The screen the program would be given for the grid with its columns
+  // and rows exchanged: the one a view from a side a quarter turn from the
+  // picture's is laid out on.
+  ScreenSize crosswise = {};
 };
 
 // Starts a device. On failure returns nullptr with the code in `code` (-2
