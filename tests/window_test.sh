@@ -216,6 +216,7 @@ thin_lines() {
   echo "white $white, starting 2 x 2 blocks $blocks" >"$work/thin"
   [ "$white" -gt 0 ] && [ $((blocks * 10)) -lt "$white" ]
 }
+drawn_thin() { snapped_other "$1" "$2" && thin_lines "$1"; }
 title_has() {
   case "$(xdotool getwindowname "$window" 2>/dev/null)" in *"$1"*) return 0 ;; esac
   return 1
@@ -230,8 +231,10 @@ if open_window; then
   # window's own pixels rather than magnified.
   mouse 640 480 click 4
   check "the title names the zoom" eventually title_has " - zoom 3.00, from the south, height 1"
-  check "the zoomed picture is another" eventually snapped_other zoomed first
-  check "its lines are a pixel wide: $(thin_lines zoomed; cat "$work/thin")" thin_lines zoomed
+  # Until the view is drawn, the screen is shown magnified: its lines
+  # three pixels wide.
+  check "the zoomed view is drawn again, its lines a pixel wide" eventually drawn_thin zoomed first
+  check "($(cat "$work/thin"))" thin_lines zoomed
   # A right drag across a quarter turn's width turns the surface.
   mouse 500 480 mousedown 3 mousemove --window "$window" 560 480 \
     mousemove --window "$window" 640 480 mouseup 3
