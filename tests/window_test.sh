@@ -264,6 +264,9 @@ if open_window; then
     mousemove --window "$window" 440 300 mouseup 3
   check "the title names the side" eventually title_has "from the east"
   check "the turned picture comes" eventually snapped_other turned first
+  # 1076 x 807 fitted to the 920 x 690 window.
+  check "the title names the fitted zoom: $(xdotool getwindowname "$window")" \
+    eventually title_has " - zoom 0.86, from the east, height 1"
   press shift+alt+F9
   check "the title names the grab" eventually title_has " - zelto-001.png"
   check "the grab is the turned grid's screen, $(identify -format %wx%h "$work/terrain-east.png")" \
