@@ -40,6 +40,7 @@ struct Graphics {
   std::string device_name;  // of the last initgraph, for the texts of -3 and -4
   std::string title = "zelto";  // for a device that shows the screen in a window
   GridShape grid;  // of the picture to come, for the choice of mode
+  SurfaceSource* source = nullptr;  // what draws it again for a device's views
   bool lines = false;  // vectors as outlines alone
   // Row polygons that fillpoly has taken but not yet drawn: they are drawn
   // together, nearest first, before anything looks at the screen or draws
@@ -94,6 +95,7 @@ void graph_set_title(const char* title) { g.title = title ? title : ""; }
 
 void graph_set_grid(int columns, int rows) { g.grid = {columns, rows}; }
 
+void graph_set_source(SurfaceSource* source) { g.source = source; }
 void graph_set_lines(bool lines) { g.lines = lines; }
 
 namespace {
@@ -157,7 +159,10 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
     code = kGrNotDetected;  // unless the device gives a code of its own
     Reason reason;
     std::unique_ptr<Device> device =
-        start_device(*entry, {attempt.argument, *screen, g.title, g.grid, g.lines}, code, reason);
+        start_device(*entry,
+                     {attempt.argument, *screen, g.title, g.grid, g.lines, g.source,
+                      choice.crosswise},
+                     code, reason);
     if (!device) {
       if (!reason.empty())
         refusals.push_back(std::move(reason));

@@ -9,6 +9,7 @@
 #include "graph_codes.h"
 
 struct Screen;
+class SurfaceSource;
 
 // Driver 0 asks for detection. The directory is accepted and not used:
 // there are no driver files, the devices being the program's own (some of
@@ -50,6 +51,11 @@ void graph_set_title(const char* title);
 // for every grid that screen serves), and the device is handed it.
 void graph_set_grid(int columns, int rows);
 
+// What draws the picture again for other views (closer, from another side,
+// other heights) in a device that lets the user look around it: the
+// window. Set it before initgraph; it must outlive the screen. nullptr, as
+// until set, leaves the devices the finished screen alone.
+void graph_set_source(SurfaceSource* source);
 // Whether a device that writes vectors writes the visible outlines alone,
 // black on a white page, with no interior painted (zelto --lines); the
 // other devices take no notice. Set it before initgraph.

@@ -6,11 +6,16 @@
 
 #include "graphics/graphics.h"
 #include "grid_reduce.h"
+#include "grid_turn.h"
 #include "base/cores.h"
 #include "row_feed.h"
 #include "row_layout.h"
 #include "row_pieces.h"
 #include "viewer.h"
+
+float* whole_ar = nullptr;
+int whole_rows = 0;
+int whole_columns = 0;
 
 void shape_picture() {
   const unsigned threads = usable_cores();
@@ -26,15 +31,51 @@ void shape_picture() {
                 static_cast<size_t>(drawn.rows), static_cast<size_t>(drawn.columns), threads);
     std::fprintf(stderr, "zelto: %d x %d drawn as %d x %d (the highest value of each block)\n",
                  dim2, dim1, drawn.columns, drawn.rows);
-    std::free(ar);
+    // The grid as read stays, for the window's closer views, which show
+    // what the reduced picture can not.
+    whole_ar = ar;
+    whole_rows = dim1;
+    whole_columns = dim2;
     ar = reduced;
     dim1 = static_cast<int16_t>(drawn.rows);
     dim2 = static_cast<int16_t>(drawn.columns);
   }
   // At the default height the values are drawn as they stand.
-  if (options.height && *options.height != 1.0f)
+  if (options.height && *options.height != 1.0f) {
     scale_heights(ar, static_cast<size_t>(dim1) * static_cast<size_t>(dim2), *options.height,
                   threads);
+    if (whole_ar)
+      scale_heights(whole_ar, static_cast<size_t>(whole_rows) * static_cast<size_t>(whole_columns),
+                    *options.height, threads);
+  }
+}
+
+std::vector<GridRef> view_levels() {
+  std::vector<GridRef> levels;
+  if (whole_ar)
+    levels.push_back({whole_ar, whole_rows, whole_columns});
+  levels.push_back({ar, dim1, dim2});
+  return levels;
+}
+
+float* turn_picture() {
+  const Side from = options.from.value_or(Side::kSouth);
+  if (from == Side::kSouth)
+    return nullptr;
+  const GridRef south{ar, dim1, dim2};
+  const size_t count = static_cast<size_t>(dim1) * static_cast<size_t>(dim2);
+  auto* seen = static_cast<float*>(std::malloc(count * sizeof(float)));
+  if (!seen) {
+    std::fputs("out of memory\n", stdout);
+    std::exit(1);
+  }
+  turn_grid(south, from, seen, usable_cores());
+  const GridRef shape = turned_shape(south, from);
+  float* kept = ar;
+  ar = seen;
+  dim1 = static_cast<int16_t>(shape.rows);
+  dim2 = static_cast<int16_t>(shape.columns);
+  return kept;
 }
 
 int16_t* draw_surface() {

@@ -46,6 +46,20 @@ const char* take_height(std::string_view value, Options& options) {
   return nullptr;
 }
 
+const char* take_from(std::string_view value, Options& options) {
+  constexpr struct {
+    const char* name;
+    Side side;
+  } kSides[] = {{"south", Side::kSouth}, {"east", Side::kEast}, {"north", Side::kNorth},
+                {"west", Side::kWest}};
+  for (const auto& side : kSides)
+    if (value == side.name) {
+      options.from = side.side;
+      return nullptr;
+    }
+  return "the side is north, east, south or west";
+}
+
 const char* take_rows(std::string_view value, Options& options) {
   options.rows = whole(value, 1, 32767);
   return options.rows ? nullptr : "the rows are a whole number from 1 to 32767";
@@ -84,6 +98,7 @@ constexpr OptionEntry kOptions[] = {
     {"help", nullptr},         {"version", nullptr},  {"height", take_height},
     {"rows", take_rows},       {"scale", take_scale}, {"device", take_device},
     {"size", take_size},       {"format", take_format}, {"band", take_band},
+    {"from", take_from},
     {"lines", nullptr},
 };
 

@@ -10,11 +10,14 @@
 #include <optional>
 #include <string>
 
+#include "graphics/surface_source.h"
+
 struct Options {
   enum class Info { kNone, kHelp, kVersion };
   Info info = Info::kNone;  // --help or --version, whichever came first
 
   std::optional<float> height;     // --height: the profiles' height, 1 as by default
+  std::optional<Side> from;        // --from: the side the picture is seen from, the south by default
   std::optional<int> rows;         // --rows: the rows drawn, 1 to 32767
   std::optional<float> scale;      // --scale: the answer to the scale prompt ...
   std::string scale_text;          // ... as it was given, to be shown after the prompt

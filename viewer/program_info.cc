@@ -18,6 +18,8 @@ constexpr char kHelp[] =
     "Options (--NAME=VALUE or --NAME VALUE, before FILE; -- ends them):\n"
     "  --height=H    profiles H times as tall as by default (0 to 100; 1 as by\n"
     "                default), the rows and columns as far apart\n"
+"  --from=SIDE   the grid seen from north, east, south or west, its first row\n"
+    "                the north edge (south, the last row nearest, by default)\n"
     "  --rows=N      draw N rows spread evenly over the grid, each the highest of\n"
     "                the rows it stands for, as far apart as N rows are\n"
     "  --scale=S     answer the scale prompt with S\n"

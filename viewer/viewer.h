@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
+#include "grid_turn.h"
 #include "options.h"
 
 extern Options options;       // the command line's options
@@ -25,6 +28,21 @@ void read_file();
 // the highest value of those it stands for (saying so on standard error),
 // with the heights that --height asks for.
 void shape_picture();
+
+// The grid as read where shape_picture reduced it (else nullptr), kept
+// for the closer views of the window.
+extern float* whole_ar;
+extern int whole_rows;
+extern int whole_columns;
+
+// The stores the window's views are drawn from, finest first, seen from the
+// south: the grid as read where it was reduced, then the store as drawn.
+std::vector<GridRef> view_levels();
+
+// Makes the store the grid seen from the side --from names; returns the
+// store as it was, seen from the south, for the views to come (which the
+// caller gives back), or nullptr where --from asks for the south.
+float* turn_picture();
 
 // Opens and clears the graphics screen, or reports why it cannot and ends the
 // process with status 1 after two keys.

@@ -7,6 +7,7 @@
 #include "picture_title.h"
 #include "process_setup.h"
 #include "program_info.h"
+#include "view_source.h"
 #include "viewer.h"
 #include "viewer/formats/grid_format.h"
 
@@ -79,11 +80,19 @@ int main(int argc, char** argv) try {
   read_file();
   title = picture_title(filename, dim2, dim1, grid_min, grid_max);
   shape_picture();
+  // The window draws the surface again as the mouse looks around it, from
+  // the grid seen from the south, whichever side the first picture shows.
+  ViewSource views(view_levels(), scale, options.from.value_or(Side::kSouth),
+                   options.height.value_or(1.0f));
+  float* south = turn_picture();
+  graph_set_source(&views);
   init();
   int16_t* polypoints = draw_surface();
   getch();
   closegraph();
   std::free(ar);
+  std::free(south);
+  std::free(whole_ar);
   std::free(polypoints);
   // A device that could not deliver the picture (a PNG that could not be
   // written) has said why on standard error.

@@ -17,6 +17,7 @@
 #include "graphics/end_run.h"  // the one way out, for devices and operations alike
 #include "graphics/graph_codes.h"
 #include "graphics/screen.h"
+#include "graphics/surface_source.h"
 #include "graphics/tty/abortable.h"
 #include "screen_size.h"
 
@@ -59,6 +60,13 @@ struct DeviceSetup {
   // For a device that writes vectors: the visible outlines alone, black on
   // a white page, with no interior painted (zelto --lines).
   bool lines = false;
+  // Where the program can draw the surface again for other views, else
+  // nullptr; outlives the device.
+  SurfaceSource* source = nullptr;
+  // The screen the program would be given for the grid with its columns
+  // and rows exchanged: the one a view from a side a quarter turn from the
+  // picture's is laid out on.
+  ScreenSize crosswise = {};
 };
 
 // Starts a device. On failure returns nullptr with the code in `code` (-2

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
@@ -10,8 +12,10 @@
 
 #include "graphics/devices/presence.h"
 #include "graphics/devices/shared/grab_file.h"
+#include "graphics/devices/view_screen.h"
 #include "graphics/tty/terminal_hold.h"
 #include "graphics/tty/tty_watch.h"
+#include "frame_worker.h"
 #include "window_canvas.h"
 #include "window_fit.h"
 #include "window_keys.h"
@@ -24,6 +28,10 @@ namespace {
 constexpr Uint64 kDrawingFrameMs = 50;
 // ... and at most once in this many times as long as showing it took.
 constexpr Uint64 kDrawingShare = 5;
+// A right drag turns the view a quarter each this many pixels across, and
+// changes the height a notch each this many down or up.
+constexpr int kTurnPixels = 120;
+constexpr int kLiftPixels = 16;
 
 std::optional<std::string> video_drivers() {
   // Set by hand, SDL's own choice is the user's.
@@ -40,9 +48,15 @@ std::optional<std::string> video_drivers() {
 
 class WindowDevice : public Device {
  public:
-  WindowDevice(SDL_Window* window, std::string title)
-      : window_(window), title_(std::move(title)), tty_event_(SDL_RegisterEvents(1)) {
+  WindowDevice(SDL_Window* window, std::string title, SurfaceSource* source,
+               ScreenSize crosswise)
+      : window_(window), title_(std::move(title)), tty_event_(SDL_RegisterEvents(2)),
+        frame_event_(tty_event_ + 1), source_(source), crosswise_(crosswise) {
     x11_ = x11_watch(window_);
+    if (source_) {
+      side_ = source_->first_side();
+      height_ = source_->first_height();
+    }
   }
   ~WindowDevice() override { shut_down(); }
 
@@ -105,6 +119,16 @@ class WindowDevice : public Device {
 
   // One event of the wait; true where the window is to be drawn anew.
   bool handle(const SDL_Event& e, const Screen& screen) {
+    if (e.type == frame_event_) {
+      uint64_t generation = 0;
+      if (worker_)
+        if (std::optional<Screen> frame = worker_->take(generation)) {
+          frame_ = std::move(frame);
+          frame_view_ = asked_;
+          return true;
+        }
+      return false;
+    }
     if (e.type == tty_event_) {
       if (e.user.code >= 0) {
         key_ = e.user.code;
@@ -141,6 +165,42 @@ class WindowDevice : public Device {
   bool look(const SDL_Event& e, const Screen& screen) {
     const ViewRoom room = room_for(screen);
     Placement next = view_;
+    const bool explores = explores_views(screen);
+    if (explores && e.type == SDL_MOUSEWHEEL && (SDL_GetModState() & KMOD_SHIFT)) {
+      int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      if (steps == 0)
+        steps = e.wheel.x;
+      return lift(std::pow(1.25f, static_cast<float>(steps)));
+    }
+    if (explores && e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_RMASK)) {
+      // Across, a quarter turn each kTurnPixels; up, higher profiles.
+      turn_drag_ += e.motion.xrel;
+      lift_drag_ += e.motion.yrel;
+      int quarters = 0;
+      for (; turn_drag_ >= kTurnPixels; turn_drag_ -= kTurnPixels) ++quarters;
+      for (; turn_drag_ <= -kTurnPixels; turn_drag_ += kTurnPixels) --quarters;
+      bool changed = false;
+      if (quarters != 0) {
+        const ScreenSize before = side_screen(screen);
+        side_ = turned(side_, quarters);
+        // Another screen for the turned grid: the whole of it, fitted.
+        if (side_screen(screen) != before)
+          fitted_ = true;
+        changed = true;
+      }
+      if (lift_drag_ <= -kLiftPixels || lift_drag_ >= kLiftPixels) {
+        const int notches = lift_drag_ / kLiftPixels;
+        lift_drag_ -= notches * kLiftPixels;
+        changed = lift(std::pow(1.1f, static_cast<float>(-notches))) || changed;
+      }
+      if (changed)
+        retitle();
+      return changed;
+    }
+    if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_RIGHT) {
+      turn_drag_ = lift_drag_ = 0;
+      return false;
+    }
     if (e.type == SDL_MOUSEWHEEL) {
       int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
       int x = 0, y = 0;
@@ -149,6 +209,14 @@ class WindowDevice : public Device {
     } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT &&
                e.button.clicks >= 2) {
       next = place(room.window_width, room.window_height, room.screen_width, room.screen_height);
+      if (source_ && (side_ != source_->first_side() || height_ != source_->first_height())) {
+        side_ = source_->first_side();
+        height_ = source_->first_height();
+        view_ = place(room.window_width, room.window_height, screen.width, screen.height);
+        fitted_ = true;
+        retitle();
+        return true;
+      }
     } else if (e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_LMASK)) {
       next = pan(view_, e.motion.xrel, e.motion.yrel, room);
     } else {
@@ -159,7 +227,86 @@ class WindowDevice : public Device {
     view_ = next;
     fitted_ = view_ == place(room.window_width, room.window_height, room.screen_width,
                              room.screen_height);
+    retitle();
     return true;
+  }
+
+  // Whether the program draws views of its own for this window.
+  bool explores_views(const Screen& screen) {
+    if (!source_)
+      return false;
+    if (!asked_whether_) {
+      asked_whether_ = true;
+      draws_views_ = source_->draws_views(screen.width, screen.height);
+    }
+    return draws_views_;
+  }
+
+  // The profiles' height times `factor`, within what --height takes.
+  bool lift(float factor) {
+    const float next = std::clamp(height_ * factor, 0.01f, 100.0f);
+    if (next == height_)
+      return false;
+    height_ = next;
+    retitle();
+    return true;
+  }
+
+  // The view the window wants drawn by the program, and on what size of
+  // target: none while it shows the screen itself (the first side and
+  // height, the screen fitted whole or no larger than the window shows
+  // it). Zoomed in past that, the window's own pixels, the surface laid out
+  // on a screen as large as the window shows it; else the whole of that
+  // side's picture on its screen, magnified or averaged down as the screen
+  // is.
+  struct Wanted {
+    SurfaceView view;
+    int width, height;
+    bool whole;
+    bool operator==(const Wanted&) const = default;
+  };
+  std::optional<Wanted> wanted(const Screen& screen, int w, int h) {
+    if (!explores_views(screen))
+      return std::nullopt;
+    const bool first = side_ == source_->first_side() && height_ == source_->first_height();
+    const ScreenSize side = side_screen(screen);
+    // The whole screen fitted to the window, magnified or not, is the
+    // screen's own picture: for the first view the screen itself, as it
+    // was before the mouse moved; only closer views are drawn at the
+    // window's resolution.
+    if (fitted_ || view_.width <= side.width) {
+      if (first)
+        return std::nullopt;
+      return Wanted{{side_, height_, side.width, side.height, 0, 0}, side.width, side.height,
+                    true};
+    }
+    return Wanted{{side_, height_, view_.width, view_.height, -view_.left, -view_.top}, w, h,
+                  false};
+  }
+
+  // The screen the side now looked from is laid out on: the first
+  // picture's, or, a quarter turn from its side, the one the program would
+  // be given for the grid so turned (its columns and rows exchanged).
+  ScreenSize side_screen(const Screen& screen) const {
+    const ScreenSize first{screen.width, screen.height};
+    return source_ ? view_screen(side_, source_->first_side(), first, crosswise_) : first;
+  }
+
+  // The title says the view: its zoom, side and height.
+  // Where only `changed` is asked, the title is left alone while the view
+  // it names stays the same, so that a grab's name stays up.
+  void retitle(bool changed = false) {
+    if (!source_ || !window_)
+      return;
+    static const char* const kSides[] = {"south", "east", "north", "west"};
+    char text[160];
+    std::snprintf(text, sizeof text, " - zoom %.2f, from the %s, height %.3g",
+                  screen_width_ > 0 ? static_cast<double>(view_.width) / screen_width_ : 1.0,
+                  kSides[static_cast<int>(side_)], static_cast<double>(height_));
+    if (changed && titled_view_ == text)
+      return;
+    titled_view_ = text;
+    SDL_SetWindowTitle(window_, (title_ + text).c_str());
   }
 
   ViewRoom room_for(const Screen& screen) const {
@@ -169,7 +316,8 @@ class WindowDevice : public Device {
       w = surface->w;
       h = surface->h;
     }
-    return {w, h, screen.width, screen.height};
+    const ScreenSize side = side_screen(screen);
+    return {w, h, side.width, side.height};
   }
 
   // During drawing: whether the window has been closed, leaving the keys
@@ -197,9 +345,19 @@ class WindowDevice : public Device {
     if (!surface)
       return;
     int w = surface->w, h = surface->h;
-    const ViewRoom room{w, h, screen.width, screen.height};
-    view_ = fitted_ ? place(w, h, screen.width, screen.height) : keep_over(view_, room);
-    paint_view(screen, view_, w, h, canvas_);
+    const ScreenSize side = side_screen(screen);
+    const ViewRoom room{w, h, side.width, side.height};
+    view_ = fitted_ ? place(w, h, side.width, side.height) : keep_over(view_, room);
+    screen_width_ = side.width;
+    // A turn onto another screen's shape fits the view only here.
+    if (!titled_view_.empty())
+      retitle(true);
+    if (!paint_drawn(screen, w, h)) {
+      // The screen itself, fitted whole where the view is of another
+      // screen's shape, until its first frame comes.
+      const bool own = side == ScreenSize{screen.width, screen.height};
+      paint_view(screen, own ? view_ : place(w, h, screen.width, screen.height), w, h, canvas_);
+    }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
       return;
     SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, canvas_.data(), w * 4,
@@ -211,12 +369,65 @@ class WindowDevice : public Device {
     present_cost_ = shown_at_ - started;
   }
 
+  // The view the program draws, where the window wants one: the newest
+  // frame finished, the one wanted asked for where it is not that. False
+  // where the screen itself is to be shown.
+  bool paint_drawn(const Screen& screen, int w, int h) {
+    const std::optional<Wanted> want = wanted(screen, w, h);
+    if (!want) {
+      shown_drawn_ = false;
+      return false;
+    }
+    if (!worker_) {
+      const Uint32 type = frame_event_;
+      worker_ = std::make_unique<FrameWorker>(
+          [source = source_](const SurfaceView& v, Screen& t, const std::atomic<uint64_t>& latest,
+                             uint64_t generation) { return source->draw(v, t, latest, generation); },
+          [type] {
+            SDL_Event e{};
+            e.type = type;
+            SDL_PushEvent(&e);
+          });
+    }
+    if (!(asked_ == *want) || !asked_once_) {
+      asked_ = *want;
+      asked_once_ = true;
+      worker_->want(want->view, want->width, want->height);
+    }
+    if (!frame_) {
+      shown_drawn_ = false;
+      return false;  // the screen meanwhile
+    }
+    shown_drawn_ = true;
+    if (frame_view_.whole) {
+      // A whole frame of another screen's shape, from before a turn, fitted
+      // as it is until the new one comes.
+      const bool same = frame_->width == want->width && frame_->height == want->height;
+      paint_view(*frame_, same ? view_ : place(w, h, frame_->width, frame_->height), w, h,
+                 canvas_);
+    } else {
+      // The frame is the window's own pixels; an older one of another size
+      // is shown from its top left until the new one comes.
+      canvas_.assign(static_cast<size_t>(w) * h, 0xFF000000u);
+      const int fw = std::min(w, frame_->width), fh = std::min(h, frame_->height);
+      for (int y = 0; y < fh; ++y)
+        for (int x = 0; x < fw; ++x)
+          canvas_[static_cast<size_t>(y) * w + x] = 0xFF000000u | kPalette[frame_->at(x, y) & 15];
+    }
+    return true;
+  }
+
   // Shift+Alt+F9: the screen to the first free zelto-NNN.png here, its name
   // (or why it failed) in the title, since nothing is written to the console
   // while the picture is shown.
   void grab(const Screen& screen) {
     std::string reason;
-    std::optional<std::string> name = grab_screen(".", screen, reason);
+    // The whole screen, however closely it is looked at, while the view is
+    // of the first side and height; else the frame of the view shown.
+    const bool first =
+        !source_ || (side_ == source_->first_side() && height_ == source_->first_height());
+    const Screen& shown = !first && shown_drawn_ && frame_ ? *frame_ : screen;
+    std::optional<std::string> name = grab_screen(".", shown, reason);
     std::string title = title_ + " - " + (name ? *name : "grab failed: " + reason);
     SDL_SetWindowTitle(window_, title.c_str());
   }
@@ -243,6 +454,7 @@ class WindowDevice : public Device {
   }
 
   void shut_down() {
+    worker_.reset();  // no frame is drawn on after the window
     unwatch_terminal();
     if (!window_)
       return;
@@ -260,6 +472,21 @@ class WindowDevice : public Device {
   SDL_Window* window_;
   const std::string title_;
   const Uint32 tty_event_;
+  const Uint32 frame_event_;  // a frame the worker finished
+  SurfaceSource* source_;
+  const ScreenSize crosswise_;  // the screen of a view a quarter turn from the first side
+  bool asked_whether_ = false, draws_views_ = false;
+  Side side_ = Side::kSouth;
+  float height_ = 1;
+  int turn_drag_ = 0, lift_drag_ = 0;
+  int screen_width_ = 0;
+  std::string titled_view_;  // the view the title names, once it names one
+  std::unique_ptr<FrameWorker> worker_;
+  Wanted asked_{};
+  bool asked_once_ = false;
+  std::optional<Screen> frame_;
+  Wanted frame_view_{};
+  bool shown_drawn_ = false;
   bool x11_ = false;
   bool gone_ = false;  // destroyed by someone else: nothing more to draw on
   Uint64 shown_at_ = 0;
@@ -323,5 +550,5 @@ std::unique_ptr<Device> start_window_device(const DeviceSetup& setup, int16_t& c
     return nullptr;
   }
   SDL_StopTextInput();  // keys, not text: no input method
-  return std::make_unique<WindowDevice>(window, setup.title);
+  return std::make_unique<WindowDevice>(window, setup.title, setup.source, setup.crosswise);
 }

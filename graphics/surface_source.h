@@ -1,0 +1,64 @@
+// Drawing the surface again for a view of it: the seam through which the
+// program lets a device that shows the picture (the window) ask for the
+// surface seen closer, from another side or with other heights, drawn from
+// the grid at the device's own resolution rather than magnified from the
+// screen. The raster knows nothing of it; the program implements it with
+// its own layout, and a device calls it from a thread of its own.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "graphics/screen.h"
+
+// Which side of the grid faces the viewer. The grid is taken as a map, its
+// first row the north edge and its first column the west one: the picture
+// of today sees it from the south, its last row nearest. The sides follow
+// one another by quarter turns in this order.
+enum class Side : uint8_t { kSouth = 0, kEast = 1, kNorth = 2, kWest = 3 };
+
+// The side `quarters` quarter turns on from `side` (back where negative).
+constexpr Side turned(Side side, int quarters) {
+  return static_cast<Side>(((static_cast<int>(side) + quarters) % 4 + 4) % 4);
+}
+// Whether the grid seen from `side` has its rows and columns exchanged.
+constexpr bool crosswise(Side side) { return side == Side::kEast || side == Side::kWest; }
+// Whether the grid seen from `a` has its rows and columns exchanged against
+// the grid seen from `b`.
+constexpr bool crosswise_to(Side a, Side b) { return crosswise(a) != crosswise(b); }
+
+// A view: the surface seen from `from`, its profiles `height` times as
+// high as the grid's values alone make them, laid out by the program's rule
+// on a screen of screen_width x screen_height pixels (the first picture's
+// screen, or a larger one to zoom in), of which the target shows the part
+// whose top left is (left, top).
+struct SurfaceView {
+  Side from = Side::kSouth;
+  float height = 1;
+  int64_t screen_width = 0;
+  int64_t screen_height = 0;
+  int64_t left = 0;
+  int64_t top = 0;
+  bool operator==(const SurfaceView&) const = default;
+};
+
+class SurfaceSource {
+ public:
+  virtual ~SurfaceSource() = default;
+  // The side and height of the first picture, the one on the screen.
+  virtual Side first_side() const = 0;
+  virtual float first_height() const = 0;
+  // Whether views can be drawn at all, the first picture being drawn on a
+  // screen of that size: not where its coordinates already wrap round
+  // their 16 bits, or its scale is not a positive number, so that a larger
+  // screen would not show more of it. Asked once, before any draw.
+  virtual bool draws_views(int screen_width, int screen_height) = 0;
+  // Draws `view` onto `target`, whose size is the part shown, pixel for
+  // pixel as the program draws its picture on a screen of the view's size
+  // would leave that part (the picture's own colours). Gives up, returning
+  // false with the target partly drawn, as soon as `latest` is no longer
+  // `generation`: a newer view is wanted. Also false where there is no
+  // memory for it. Called from one thread at a time.
+  virtual bool draw(const SurfaceView& view, Screen& target, const std::atomic<uint64_t>& latest,
+                    uint64_t generation) = 0;
+};

@@ -1,0 +1,235 @@
+#include "view_draw.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <vector>
+
+#include "graphics/raster/raster.h"
+#include "row_layout.h"
+#include "view_source.h"
+#include "wide_layout.h"
+
+namespace {
+
+// A rippled grid of values from 0.05 to 1.05, as the reader leaves them.
+std::vector<float> ripple(int rows, int columns) {
+  std::vector<float> v(static_cast<size_t>(rows) * columns);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c)
+      v[static_cast<size_t>(r) * columns + c] =
+          0.55f + 0.5f * std::sin(0.07f * static_cast<float>(r * c) + 0.3f * static_cast<float>(r));
+  return v;
+}
+
+Screen blank(int width, int height) {
+  Screen s;
+  s.width = width;
+  s.height = height;
+  s.pixels.assign(static_cast<size_t>(width) * height, 0);
+  return s;
+}
+
+// The program's picture drawn the plain way: on a screen of that size, each
+// row laid out in 16 bits and filled whole, first row first.
+Screen picture(const std::vector<float>& values, int rows, int columns, int width, int height,
+               float scale = 1.0f) {
+  Screen s = blank(width, height);
+  const SurfaceLayout layout =
+      lay_out_surface(static_cast<int16_t>(width - 1), static_cast<int16_t>(height - 1),
+                      static_cast<int16_t>(rows), static_cast<int16_t>(columns), scale);
+  FillStyle style{};
+  style.fill_colour = 15;
+  const Viewport clip{0, 0, width - 1, height - 1};
+  std::vector<int16_t> points(2 * (static_cast<size_t>(columns) + 2));
+  for (int r = 0; r < rows; ++r) {
+    lay_out_row(layout, static_cast<int16_t>(r), values.data() + static_cast<size_t>(r) * columns,
+                static_cast<int16_t>(columns), points.data());
+    fill_polygon(s, clip, static_cast<size_t>(columns) + 2, points.data(), style, 15);
+  }
+  return s;
+}
+
+Screen crop(const Screen& s, int left, int top, int width, int height) {
+  Screen out = blank(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int sx = x + left, sy = y + top;
+      if (sx >= 0 && sy >= 0 && sx < s.width && sy < s.height)
+        out.pixels[static_cast<size_t>(y) * width + x] = s.at(sx, sy);
+    }
+  return out;
+}
+
+bool never() { return false; }
+
+Screen view_of(const std::vector<float>& values, int rows, int columns, const SurfaceView& view,
+               int width, int height, float scale = 1.0f, float lift = 1.0f) {
+  Screen target = blank(width, height);
+  EXPECT_TRUE(draw_view(GridRef{values.data(), rows, columns}, 1.05f, lift, scale, view, target,
+                        never));
+  return target;
+}
+
+size_t lit(const Screen& s) {
+  size_t n = 0;
+  for (uint8_t p : s.pixels)
+    n += p != 0;
+  return n;
+}
+
+struct Case {
+  int rows, columns, width, height;
+  float scale;
+};
+
+// The whole view on a screen of some size is the picture drawn on a screen
+// of that size, byte for byte: the first picture's size among them, and the
+// larger ones a zoomed view is laid out on.
+TEST(ViewDraw, WholeViewIsThePictureOfThatScreen) {
+  const Case cases[] = {
+      {100, 100, 640, 480, 1.0f},  {100, 100, 1280, 960, 1.0f}, {100, 100, 2000, 1500, 1.0f},
+      {37, 53, 640, 480, 1.0f},    {60, 80, 1000, 750, 2.0f},   {60, 80, 900, 700, 0.5f},
+      {1, 1, 640, 480, 1.0f},      {3, 200, 1600, 1200, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.columns << "x" << c.rows << " on " << c.width << "x"
+                                    << c.height << " scale " << c.scale);
+    const std::vector<float> values = ripple(c.rows, c.columns);
+    const Screen want = picture(values, c.rows, c.columns, c.width, c.height, c.scale);
+    const SurfaceView view{Side::kSouth, 1.0f, c.width, c.height, 0, 0};
+    const Screen got = view_of(values, c.rows, c.columns, view, c.width, c.height, c.scale);
+    EXPECT_GT(lit(want), 0u);
+    EXPECT_EQ(got.pixels, want.pixels);
+  }
+}
+
+// A part of the view is that part of the whole picture: the rows and
+// columns left out change none of its pixels, whichever edge it lies on.
+TEST(ViewDraw, PartIsTheCropOfTheWhole) {
+  const int rows = 120, columns = 90, width = 2400, height = 1800;
+  const std::vector<float> values = ripple(rows, columns);
+  const Screen whole = picture(values, rows, columns, width, height);
+  struct Part {
+    int left, top, width, height;
+  };
+  const Part parts[] = {{0, 0, 300, 200},     {700, 500, 320, 240},  {2200, 1650, 300, 200},
+                        {1000, 0, 200, 300}, {-40, 900, 200, 100}, {1313, 1201, 1, 1},
+                        {650, 20, 640, 480}};
+  for (const Part& p : parts) {
+    SCOPED_TRACE(testing::Message() << p.left << "," << p.top << " " << p.width << "x" << p.height);
+    const SurfaceView view{Side::kSouth, 1.0f, width, height, p.left, p.top};
+    const Screen got = view_of(values, rows, columns, view, p.width, p.height);
+    EXPECT_EQ(got.pixels, crop(whole, p.left, p.top, p.width, p.height).pixels);
+  }
+}
+
+// Zoomed in on a screen larger than 16 bits reach, a view is the one on
+// the same screen moved back by whole rows and columns: on a grid whose
+// rows are all alike and whose columns repeat every 7, a view partly beyond
+// x = 32767 on a screen of 16 times the first picture's is the view 100
+// rows and 70 columns further back, where every coordinate fits in 16 bits.
+TEST(ViewDraw, BeyondSixteenBitsAsWithin) {
+  const int rows = 1000, columns = 3000;
+  std::vector<float> values(static_cast<size_t>(rows) * columns);
+  for (size_t i = 0; i < values.size(); ++i)
+    values[i] = 0.05f + 0.01f * static_cast<float>(i % columns % 7);
+  const float top = 0.11f;
+  const int64_t w = 2668 * 16, h = 2001 * 16;
+  const WideLayout l = lay_out_wide(w - 1, h - 1, rows, columns, 1.0f);
+  ASSERT_EQ(l.stepx, 7);
+  ASSERT_EQ(l.stepy, 16);
+  // Rows 700 to about 800 reach the far view, columns about 2100 to 2450.
+  const int64_t far_left = 33000, far_top = l.shift + 700 * l.stepy;
+  const int64_t near_left = far_left - 100 * l.stepy - 70 * l.stepx;
+  const int64_t near_top = far_top - 100 * l.stepy;
+  ASSERT_LT(near_left + 640, 32767);
+  const auto view = [&](int64_t left, int64_t top_edge) {
+    Screen target = blank(640, 480);
+    EXPECT_TRUE(draw_view(GridRef{values.data(), rows, columns}, top, 1.0f, 1.0f,
+                          {Side::kSouth, 1.0f, w, h, left, top_edge}, target, never));
+    return target;
+  };
+  const Screen far = view(far_left, far_top);
+  EXPECT_GT(lit(far), 640u);
+  EXPECT_EQ(far.pixels, view(near_left, near_top).pixels);
+}
+
+// The view from each side is the picture of the grid turned by hand, byte
+// for byte, whether the grid is square or not.
+TEST(ViewDraw, EachSideIsThePictureOfTheTurnedGrid) {
+  const int rows = 23, columns = 31;
+  const std::vector<float> grid = ripple(rows, columns);
+  ViewSource source({GridRef{grid.data(), rows, columns}}, 1.0f, Side::kSouth, 1.0f);
+  ASSERT_TRUE(source.draws_views(640, 480));
+  const auto at = [&](int r, int c) { return grid[static_cast<size_t>(r) * columns + c]; };
+  for (Side from : {Side::kSouth, Side::kEast, Side::kNorth, Side::kWest}) {
+    SCOPED_TRACE(static_cast<int>(from));
+    const bool across = crosswise(from);
+    const int tr = across ? columns : rows, tc = across ? rows : columns;
+    std::vector<float> turned(grid.size());
+    for (int i = 0; i < tr; ++i)
+      for (int j = 0; j < tc; ++j) {
+        float v = 0;
+        switch (from) {
+          case Side::kSouth: v = at(i, j); break;
+          case Side::kNorth: v = at(rows - 1 - i, columns - 1 - j); break;
+          case Side::kEast: v = at(rows - 1 - j, i); break;
+          case Side::kWest: v = at(j, columns - 1 - i); break;
+        }
+        turned[static_cast<size_t>(i) * tc + j] = v;
+      }
+    Screen target = blank(640, 480);
+    std::atomic<uint64_t> latest{7};
+    ASSERT_TRUE(source.draw(SurfaceView{from, 1.0f, 640, 480, 0, 0}, target, latest, 7));
+    EXPECT_EQ(target.pixels, picture(turned, tr, tc, 640, 480).pixels);
+  }
+}
+
+// A height other than the first picture's draws the values times it.
+TEST(ViewDraw, HeightTimesTheValues) {
+  const int rows = 40, columns = 50;
+  const std::vector<float> grid = ripple(rows, columns);
+  std::vector<float> doubled = grid;
+  for (float& v : doubled)
+    v *= 2.0f;
+  ViewSource source({GridRef{grid.data(), rows, columns}}, 1.0f, Side::kSouth, 1.0f);
+  ASSERT_TRUE(source.draws_views(640, 480));
+  Screen target = blank(640, 480);
+  std::atomic<uint64_t> latest{1};
+  ASSERT_TRUE(source.draw(SurfaceView{Side::kSouth, 2.0f, 640, 480, 0, 0}, target, latest, 1));
+  EXPECT_EQ(target.pixels, picture(doubled, rows, columns, 640, 480).pixels);
+}
+
+// A newer view wanted: the draw gives up.
+TEST(ViewDraw, GivesUpForANewerView) {
+  const std::vector<float> grid = ripple(100, 100);
+  ViewSource source({GridRef{grid.data(), 100, 100}}, 1.0f, Side::kSouth, 1.0f);
+  ASSERT_TRUE(source.draws_views(640, 480));
+  Screen target = blank(640, 480);
+  std::atomic<uint64_t> latest{2};
+  EXPECT_FALSE(source.draw(SurfaceView{Side::kSouth, 1.0f, 640, 480, 0, 0}, target, latest, 1));
+}
+
+// A picture whose layout wraps round 16 bits has no views to draw.
+TEST(ViewDraw, NoViewsOfAWrappedPicture) {
+  const std::vector<float> grid = ripple(100, 100);
+  ViewSource wrapped({GridRef{grid.data(), 100, 100}}, 0.01f, Side::kSouth, 1.0f);
+  EXPECT_FALSE(wrapped.draws_views(640, 480));
+  Screen target = blank(64, 48);
+  std::atomic<uint64_t> latest{0};
+  EXPECT_FALSE(wrapped.draw(SurfaceView{Side::kSouth, 1.0f, 640, 480, 0, 0}, target, latest, 0));
+}
+
+// A finer store is drawn from where the view's screen sets its rows and
+// columns apart, the coarser one elsewhere.
+TEST(ViewDraw, FinerStoreWhereTheScreenSetsItApart) {
+  const std::vector<float> fine = ripple(400, 400), coarse = ripple(100, 100);
+  ViewSource source({GridRef{fine.data(), 400, 400}, GridRef{coarse.data(), 100, 100}}, 1.0f,
+                    Side::kSouth, 1.0f);
+  EXPECT_EQ(source.level_for(SurfaceView{Side::kSouth, 1.0f, 640, 480, 0, 0}), 1u);
+  EXPECT_EQ(source.level_for(SurfaceView{Side::kSouth, 1.0f, 801, 801, 0, 0}), 0u);
+  EXPECT_EQ(source.level_for(SurfaceView{Side::kSouth, 1.0f, 800, 1201, 0, 0}), 1u);
+  EXPECT_EQ(source.level_for(SurfaceView{Side::kSouth, 1.0f, 1201, 800, 0, 0}), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include "view_source.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "base/cores.h"
+#include "base/parts.h"
+#include "view_draw.h"
+#include "wide_layout.h"
+
+namespace {
+
+float largest_value(const GridRef& grid, unsigned threads) {
+  const size_t count = static_cast<size_t>(grid.rows) * static_cast<size_t>(grid.columns);
+  const unsigned parts =
+      static_cast<unsigned>(std::clamp<size_t>(count >> 20, 1, std::max(threads, 1u)));
+  std::vector<float> tops(parts, 0.0f);
+  run_in_parts(parts, [&](unsigned part) {
+    float top = 0;
+    for (size_t i = count * part / parts; i < count * (part + 1) / parts; ++i)
+      top = std::max(top, grid.values[i]);
+    tops[part] = top;
+  });
+  return *std::max_element(tops.begin(), tops.end());
+}
+
+}  // namespace
+
+ViewSource::ViewSource(std::vector<GridRef> levels, float scale, Side first_side,
+                       float first_height)
+    : scale_(scale), first_side_(first_side), first_height_(first_height),
+      threads_(usable_cores()) {
+  for (const GridRef& grid : levels) {
+    Level level;
+    level.grid = grid;
+    levels_.push_back(std::move(level));
+  }
+}
+
+void ViewSource::know_top(Level& level) {
+  if (level.top_known)
+    return;
+  level.top = largest_value(level.grid, threads_);
+  level.top_known = true;
+}
+
+bool ViewSource::draws_views(int screen_width, int screen_height) {
+  if (levels_.empty())
+    return false;
+  Level& first = levels_.back();
+  know_top(first);
+  const GridRef shape = turned_shape(first.grid, first_side_);
+  draws_views_ = screen_width >= 1 && screen_height >= 1 && screen_width <= 32768 &&
+                 screen_height <= 32768 &&
+                 lays_out_unwrapped(static_cast<int16_t>(screen_width - 1),
+                                    static_cast<int16_t>(screen_height - 1), shape.rows,
+                                    shape.columns, scale_, first.top);
+  return draws_views_;
+}
+
+ViewSource::~ViewSource() = default;
+
+size_t ViewSource::level_for(const SurfaceView& view) const {
+  for (size_t i = 0; i + 1 < levels_.size(); ++i) {
+    const GridRef shape = turned_shape(levels_[i].grid, view.from);
+    if ((view.screen_width - 1) / shape.columns >= 2 && (view.screen_height - 1) / shape.rows >= 2)
+      return i;
+  }
+  return levels_.empty() ? 0 : levels_.size() - 1;
+}
+
+GridRef ViewSource::seen_from(Level& level, Side from) {
+  if (from == Side::kSouth)
+    return level.grid;
+  GridRef shape = turned_shape(level.grid, from);
+  if (!level.turned || level.turned_side != from) {
+    level.turned.reset();
+    const size_t count = static_cast<size_t>(shape.rows) * static_cast<size_t>(shape.columns);
+    auto* room = static_cast<float*>(std::malloc(count * sizeof(float)));
+    if (!room) {
+      shape.values = nullptr;
+      return shape;
+    }
+    level.turned = std::unique_ptr<float, void (*)(void*)>(room, std::free);
+    turn_grid(level.grid, from, room, threads_);
+    level.turned_side = from;
+  }
+  shape.values = level.turned.get();
+  return shape;
+}
+
+bool ViewSource::draw(const SurfaceView& view, Screen& target, const std::atomic<uint64_t>& latest,
+                      uint64_t generation) {
+  if (levels_.empty() || !draws_views_)
+    return false;
+  Level& level = levels_[level_for(view)];
+  know_top(level);
+  const GridRef grid = seen_from(level, view.from);
+  if (!grid.values)
+    return false;
+  // At the first picture's height the values are taken as they stand.
+  const float height = view.height == first_height_ ? 1.0f : view.height / first_height_;
+  return draw_view(grid, level.top, height, scale_, view, target,
+                   [&] { return latest.load(std::memory_order_relaxed) != generation; });
+}

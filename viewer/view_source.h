@@ -1,0 +1,55 @@
+// The program's side of drawing views: the store, the layout's scale and
+// the first picture's side and height, drawn again for any view with
+// draw_view, the grid turned to the view's side first.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "graphics/surface_source.h"
+#include "grid_turn.h"
+
+class ViewSource : public SurfaceSource {
+ public:
+  // `levels`: the store as the first picture was drawn from it, seen from
+  // the south, and any finer store of the same grid before it (the grid as
+  // read, where the first picture was drawn from a reduced one), finest
+  // first; each stays unchanged while the source lives. Its heights are
+  // those of the first picture, `first_height` times the grid's own.
+  ViewSource(std::vector<GridRef> levels, float scale, Side first_side, float first_height);
+  ~ViewSource() override;
+
+  Side first_side() const override { return first_side_; }
+  float first_height() const override { return first_height_; }
+  bool draws_views(int screen_width, int screen_height) override;
+  bool draw(const SurfaceView& view, Screen& target, const std::atomic<uint64_t>& latest,
+            uint64_t generation) override;
+
+  // The level a view on a screen of that size is drawn from: the finest
+  // whose rows and columns that screen sets at least a pixel apart, else
+  // the coarsest.
+  size_t level_for(const SurfaceView& view) const;
+
+ private:
+  struct Level {
+    GridRef grid;
+    float top = 0;  // its largest value
+    bool top_known = false;
+    // The grid seen from one side other than the south, once a view asked
+    // for it.
+    std::unique_ptr<float, void (*)(void*)> turned{nullptr, nullptr};
+    Side turned_side = Side::kSouth;
+  };
+  void know_top(Level& level);
+  // The level's grid seen from `from`; values nullptr where there is no
+  // memory to turn it.
+  GridRef seen_from(Level& level, Side from);
+
+  std::vector<Level> levels_;
+  float scale_;
+  Side first_side_;
+  float first_height_;
+  bool draws_views_ = false;
+  unsigned threads_;
+};
