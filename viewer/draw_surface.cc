@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/reason.h"
 #include "graphics/graphics.h"
 #include "grid_reduce.h"
 #include "grid_turn.h"
@@ -29,8 +30,10 @@ void shape_picture() {
     }
     reduce_grid(ar, static_cast<size_t>(dim1), static_cast<size_t>(dim2), reduced,
                 static_cast<size_t>(drawn.rows), static_cast<size_t>(drawn.columns), threads);
-    std::fprintf(stderr, "zelto: %d x %d drawn as %d x %d (the highest value of each block)\n",
-                 dim2, dim1, drawn.columns, drawn.rows);
+    char said[128];
+    std::snprintf(said, sizeof said, "%d x %d drawn as %d x %d (the highest value of each block)",
+                  dim2, dim1, drawn.columns, drawn.rows);
+    say_reason(said);
     // The grid as read stays, for the window's closer views, which show
     // what the reduced picture can not.
     whole_ar = ar;
