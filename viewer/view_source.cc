@@ -154,6 +154,10 @@ SurfaceView ViewSource::separated(SurfaceView view, int rows_apart, int columns_
 }
 
 GridRef ViewSource::fewer(Side from, int rows, int columns, float& top) {
+  const GridRef finest = levels_.front().grid;
+  const bool across = crosswise(from);
+  rows = std::min(rows, across ? finest.columns : finest.rows);
+  columns = std::min(columns, across ? finest.rows : finest.columns);
   for (size_t i = 0; i < fewer_.size(); ++i) {
     if (fewer_[i].from == from && fewer_[i].rows == rows && fewer_[i].columns == columns) {
       std::rotate(fewer_.begin() + static_cast<std::ptrdiff_t>(i),
@@ -162,18 +166,28 @@ GridRef ViewSource::fewer(Side from, int rows, int columns, float& top) {
       return {fewer_.back().values.get(), rows, columns};
     }
   }
-  // As --rows reduces: from the grid as read, here seen from the side.
-  const GridRef finest = seen_from(levels_.front(), from);
-  if (!finest.values)
-    return {nullptr, rows, columns};
-  rows = std::min(rows, finest.rows);
-  columns = std::min(columns, finest.columns);
+  // As --rows reduces: from the grid as read, seen from the south, then
+  // turned to the side, as the program turns its reduced first picture;
+  // the grid as read is never turned whole for it.
   const size_t count = static_cast<size_t>(rows) * static_cast<size_t>(columns);
   auto* room = static_cast<float*>(std::malloc(count * sizeof(float)));
   if (!room)
     return {nullptr, rows, columns};
+  const size_t south_rows = static_cast<size_t>(across ? columns : rows);
+  const size_t south_columns = static_cast<size_t>(across ? rows : columns);
   reduce_grid(finest.values, static_cast<size_t>(finest.rows), static_cast<size_t>(finest.columns),
-              room, static_cast<size_t>(rows), static_cast<size_t>(columns), threads_);
+              room, south_rows, south_columns, threads_);
+  if (from != Side::kSouth) {
+    auto* turned = static_cast<float*>(std::malloc(count * sizeof(float)));
+    if (!turned) {
+      std::free(room);
+      return {nullptr, rows, columns};
+    }
+    turn_grid({room, static_cast<int>(south_rows), static_cast<int>(south_columns)}, from, turned,
+              threads_);
+    std::free(room);
+    room = turned;
+  }
   if (fewer_.size() >= kFewerKept)
     fewer_.erase(fewer_.begin());
   Fewer kept;

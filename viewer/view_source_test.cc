@@ -88,7 +88,7 @@ TEST(ViewSourceSeparated, TheMostRowsTheScreenSetsApart) {
 }
 
 // A view of fewer rows is the picture of the grid as read reduced to them
-// by block maxima, as --rows draws it, from whichever side; drawn again at
+// by block maxima, as --rows draws it, and turned to the side; drawn again at
 // the same count, and after another count, it is the same.
 TEST(ViewSourceSeparated, FewerRowsDrawTheReducedGrid) {
   const int rows = 300, columns = 240;
@@ -104,12 +104,15 @@ TEST(ViewSourceSeparated, FewerRowsDrawTheReducedGrid) {
     SurfaceView view = source.separated(whole(from, 212, 160), 2, 1);
     ASSERT_EQ(view.rows, 39);
     const bool across = crosswise(from);
-    const int seen_rows = across ? columns : rows, seen_columns = across ? rows : columns;
-    std::vector<float> seen(fine.size());
-    turn_grid(GridRef{fine.data(), rows, columns}, from, seen.data(), 1);
+    // Reduced seen from the south, then turned, as the program turns its
+    // reduced first picture.
     const int drawn_columns = view.columns > 0 ? view.columns : (across ? 150 : 120);
-    std::vector<float> reduced(static_cast<size_t>(view.rows) * drawn_columns);
-    reduce_grid(seen.data(), seen_rows, seen_columns, reduced.data(), view.rows, drawn_columns, 1);
+    const int south_rows = across ? drawn_columns : view.rows;
+    const int south_columns = across ? view.rows : drawn_columns;
+    std::vector<float> south(static_cast<size_t>(view.rows) * drawn_columns);
+    reduce_grid(fine.data(), rows, columns, south.data(), south_rows, south_columns, 1);
+    std::vector<float> reduced(south.size());
+    turn_grid(GridRef{south.data(), south_rows, south_columns}, from, reduced.data(), 1);
     const Screen want = picture(reduced, view.rows, drawn_columns, 212, 160, 1.0f);
     for (int pass = 0; pass < 2; ++pass) {
       Screen target{212, 160, std::vector<uint8_t>(212 * 160, 7)};
