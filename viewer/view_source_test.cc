@@ -156,6 +156,8 @@ TEST(ViewSourceSeparated, DenseGridStaysOpen) {
   Screen dots{width, height, std::vector<uint8_t>(width * height, 0)};
   ASSERT_TRUE(source.draw(apart, dots, latest, 0));
   const double solid = share(shrunk), open = share(dots);
+  RecordProperty("shrunk_lit", std::to_string(solid));
+  RecordProperty("dots_lit", std::to_string(open));
   EXPECT_GT(open, 0.1);  // a picture, not a blank
   EXPECT_LT(open, 0.5);
   EXPECT_LT(open, solid * 0.7) << solid;
