@@ -12,33 +12,12 @@
 #include "csv_source.h"
 #include "npy_source.h"
 #include "raster_read.h"
+#include "test_files.h"
 
 namespace {
 
-// A file in /tmp holding the bytes, removed at the end of the run.
-class BenchFile {
- public:
-  explicit BenchFile(const std::string& bytes) {
-    char name[] = "/tmp/zelto-bench-XXXXXX";
-    const int fd = ::mkstemp(name);
-    if (fd < 0) return;
-    for (size_t done = 0; done < bytes.size();) {
-      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    path_ = name;
-  }
-  ~BenchFile() { ::unlink(path_.c_str()); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-const BenchFile& npy_file() {
-  static const BenchFile file = [] {
+const TempFile& npy_file() {
+  static const TempFile file = [] {
     const int side = 10000;
     std::string header = "{'descr': '<f4', 'fortran_order': False, 'shape': (10000, 10000), }";
     while ((10 + header.size() + 1) % 64) header += ' ';
@@ -53,13 +32,13 @@ const BenchFile& npy_file() {
       for (int c = 0; c < side; ++c) row[c] = static_cast<float>((r * 31 + c * 17) % 1000) * 0.01f;
       bytes.append(reinterpret_cast<const char*>(row.data()), row.size() * sizeof(float));
     }
-    return BenchFile(bytes);
+    return TempFile(bytes);
   }();
   return file;
 }
 
-const BenchFile& csv_file() {
-  static const BenchFile file = [] {
+const TempFile& csv_file() {
+  static const TempFile file = [] {
     std::string text;
     char cell[32];
     for (int r = 0; r < 2000; ++r)
@@ -68,14 +47,14 @@ const BenchFile& csv_file() {
                       c == 1999 ? '\n' : ',');
         text += cell;
       }
-    return BenchFile(text);
+    return TempFile(text);
   }();
   return file;
 }
 
 // Opens the file and reads it whole into a store that is already there, as
 // the program's is, on the given number of threads.
-void read_file(benchmark::State& state, const BenchFile& file, RasterOpen open) {
+void read_file(benchmark::State& state, const TempFile& file, RasterOpen open) {
   const unsigned threads = state.range(0) ? static_cast<unsigned>(state.range(0))
                                           : std::thread::hardware_concurrency();
   std::vector<float> store;

@@ -1,6 +1,7 @@
 // The reader's cores: the number scan, a block's scan, the whole reading of a
 // grid's values on one and on several threads, and the rescaling.
 #include <benchmark/benchmark.h>
+#include <algorithm>
 
 #include <string>
 #include <unistd.h>
@@ -109,7 +110,6 @@ BENCHMARK(BM_ReadValues)
     ->Args({1000, 12})
     ->Args({1000, 14})
     ->Args({1000, 15})
-    ->Args({3000, 1})
     ->Args({3000, 15})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -149,15 +149,18 @@ BENCHMARK(BM_ScanIntBlock);
 void rescale_store(benchmark::State& state, int n, unsigned threads) {
   std::vector<float> raw(static_cast<size_t>(n) * n);
   for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<float>(i % 1999) * 0.001f - 1.0f;
+  // The range as the reader finds it: the store's own floats, widened.
+  const auto [lo, hi] = std::minmax_element(raw.begin(), raw.end());
+  const long double min = *lo, max = *hi;
   std::vector<float> store;
   for (auto _ : state) {
     state.PauseTiming();
     store = raw;
     state.ResumeTiming();
     if (threads == 0)
-      normalise(store.data(), store.size(), -1.0L, 0.998L);
+      normalise(store.data(), store.size(), min, max);
     else
-      normalise_on_threads(store.data(), store.size(), -1.0L, 0.998L, threads);
+      normalise_on_threads(store.data(), store.size(), min, max, threads);
     benchmark::DoNotOptimize(store.data());
   }
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * raw.size()));

@@ -74,7 +74,7 @@ Written write_matrix(FuzzedDataProvider& in) {
           std::snprintf(text, sizeof text, in.ConsumeBool() ? "%.9g" : "%.9e",
                         static_cast<double>(value));
           cell = text;
-          if (value >= 0 && in.ConsumeBool()) cell = "+" + cell;
+          if (!std::signbit(value) && in.ConsumeBool()) cell = "+" + cell;  // -0 has its sign
         }
       }
       if (in.ConsumeBool()) cell = "\"" + blanks() + cell + blanks() + "\"";

@@ -21,6 +21,7 @@
 #include "graphics/tty/signals.h"
 #include "graphics/raster/stacked_rows.h"
 #include "graphics/tty/tty_keys.h"
+#include "graphics/screen_memory.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ struct Graphics {
   std::string title = "zelto";  // for a device that shows the screen in a window
   GridShape grid;  // of the picture to come, for the choice of mode
   SurfaceSource* source = nullptr;  // what draws it again for a device's views
+  bool lines = false;  // vectors as outlines alone
   // Row polygons that fillpoly has taken but not yet drawn: they are drawn
   // together, nearest first, before anything looks at the screen or draws
   // anything else on it.
@@ -94,6 +96,7 @@ void graph_set_title(const char* title) { g.title = title ? title : ""; }
 void graph_set_grid(int columns, int rows) { g.grid = {columns, rows}; }
 
 void graph_set_source(SurfaceSource* source) { g.source = source; }
+void graph_set_lines(bool lines) { g.lines = lines; }
 
 namespace {
 
@@ -142,7 +145,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
   try {
     screen = std::make_unique<Screen>(Screen{
         choice.width, choice.height,
-        std::vector<uint8_t>(static_cast<size_t>(choice.width) * choice.height)});
+        new_screen_pixels(static_cast<size_t>(choice.width) * choice.height)});
   } catch (const std::bad_alloc&) {
     return fail(graphdriver, kGrNoLoadMemory);
   }
@@ -156,7 +159,10 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
     code = kGrNotDetected;  // unless the device gives a code of its own
     Reason reason;
     std::unique_ptr<Device> device =
-        start_device(*entry, {attempt.argument, *screen, g.title, g.grid, g.source}, code, reason);
+        start_device(*entry,
+                     {attempt.argument, *screen, g.title, g.grid, g.lines, g.source,
+                      choice.crosswise},
+                     code, reason);
     if (!device) {
       if (!reason.empty())
         refusals.push_back(std::move(reason));

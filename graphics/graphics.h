@@ -56,6 +56,10 @@ void graph_set_grid(int columns, int rows);
 // window. Set it before initgraph; it must outlive the screen. nullptr, as
 // until set, leaves the devices the finished screen alone.
 void graph_set_source(SurfaceSource* source);
+// Whether a device that writes vectors writes the visible outlines alone,
+// black on a white page, with no interior painted (zelto --lines); the
+// other devices take no notice. Set it before initgraph.
+void graph_set_lines(bool lines);
 
 // Closes the graphics screen without the device's output (no file is written,
 // the terminal is given back): for a failure that ends the process while the

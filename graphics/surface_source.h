@@ -23,6 +23,9 @@ constexpr Side turned(Side side, int quarters) {
 }
 // Whether the grid seen from `side` has its rows and columns exchanged.
 constexpr bool crosswise(Side side) { return side == Side::kEast || side == Side::kWest; }
+// Whether the grid seen from `a` has its rows and columns exchanged against
+// the grid seen from `b`.
+constexpr bool crosswise_to(Side a, Side b) { return crosswise(a) != crosswise(b); }
 
 // A view: the surface seen from `from`, its profiles `height` times as
 // high as the grid's values alone make them, laid out by the program's rule

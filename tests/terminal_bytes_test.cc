@@ -485,7 +485,7 @@ TEST_F(TerminalBytes, FileNameCanNotBreakOutOfTheTitle) {
     size_t start = r.upto_title->rfind("\x1b]2;");
     ASSERT_NE(start, std::string::npos);
     EXPECT_EQ(r.upto_title->substr(start),
-              title("zelto - " + dir.file(c.shown) + " - saved zelto-001.png"));
+              title("zelto - " + dir.file(c.shown) + " (4 x 3, 0 to 5) - saved zelto-001.png"));
     // Nor does anything of the name come after the title.
     std::remove(dir.file(c.name).c_str());
   }

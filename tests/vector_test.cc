@@ -42,6 +42,8 @@ class VectorFiles : public ::testing::Test {
     ASSERT_EQ(run({RIPLO_PATH}, {}, "", "", to_file).status, 0);
     to_file.output_path = dir.file("403x344.dat");
     ASSERT_EQ(run({MAKE_GRID_PATH, "403", "344"}, {}, "", "", to_file).status, 0);
+    to_file.output_path = dir.file("1000x1000.dat");
+    ASSERT_EQ(run({MAKE_GRID_PATH, "1000", "1000"}, {}, "", "", to_file).status, 0);
   }
 
   RunResult view(const std::string& grid, const std::string& device, const std::string& answer,
@@ -65,6 +67,9 @@ TEST_F(VectorFiles, RenderedBackTheyShowTheScreen) {
       {"ripple.dat", "0.5\n", 640, 480},
       {"ripple.dat", "2\n", 640, 480},
       {"403x344.dat", "1\n", 920, 690},
+      // Rows a pixel apart over most of the picture: the joined and
+      // simplified outlines must still land on the screen's pixels.
+      {"1000x1000.dat", "1\n", 2668, 2001},
   };
   for (const Case& c : cases) {
     const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);

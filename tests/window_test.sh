@@ -197,6 +197,83 @@ if open_window; then
 fi
 end
 
+# The window's picture as $work/$1.png (kept in $WINDOW_TEST_SHOTS too,
+# where that names a directory, to be looked at).
+snap() {
+  xwd -id "$window" -silent >"$work/shot.xwd" 2>/dev/null &&
+    convert "$work/shot.xwd" "$work/$1.png" || return 1
+  [ -z "${WINDOW_TEST_SHOTS:-}" ] || cp "$work/$1.png" "$WINDOW_TEST_SHOTS/$current-$1.png"
+}
+differs() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" != 0 ]; }
+snapped_other() { snap "$1" && differs "$1" "$2"; }
+# Whether the lines of $work/$1.png are one pixel wide: of its white pixels,
+# fewer than a tenth start a 2 x 2 white block, where a picture magnified
+# three times over has nearly half of them start one.
+thin_lines() {
+  white=$(convert "$work/$1.png" -colorspace gray -threshold 50% -format '%[fx:round(mean*w*h)]' info:)
+  blocks=$(convert "$work/$1.png" -colorspace gray -threshold 50% \
+    -morphology Erode '2x2+0+0:1,1,1,1' -format '%[fx:round(mean*w*h)]' info:)
+  echo "white $white, starting 2 x 2 blocks $blocks" >"$work/thin"
+  [ "$white" -gt 0 ] && [ $((blocks * 10)) -lt "$white" ]
+}
+title_has() {
+  case "$(xdotool getwindowname "$window" 2>/dev/null)" in *"$1"*) return 0 ;; esac
+  return 1
+}
+mouse() { timeout 30 xdotool mousemove --window "$window" "$@" 2>/dev/null; }
+
+begin mouse_explores_the_surface
+if open_window; then
+  check "the first view is the screen twice over" eventually shows "$work/ref-2x.png"
+  snap first
+  # One wheel step up from twice over: three times, drawn again at the
+  # window's own pixels rather than magnified.
+  mouse 640 480 click 4
+  check "the title names the zoom" eventually title_has " - zoom 3.00, from the south, height 1"
+  check "the zoomed picture is another" eventually snapped_other zoomed first
+  check "its lines are a pixel wide: $(thin_lines zoomed; cat "$work/thin")" thin_lines zoomed
+  # A right drag across a quarter turn's width turns the surface.
+  mouse 500 480 mousedown 3 mousemove --window "$window" 560 480 \
+    mousemove --window "$window" 640 480 mouseup 3
+  check "the title names the side" eventually title_has "from the east"
+  check "the turned picture is another" eventually snapped_other turned zoomed
+  # A double click gives the first view back.
+  mouse 640 480 click --repeat 2 --delay 80 1
+  check "a double click shows the first view" eventually shows "$work/ref-2x.png"
+  check "the title names the first view" title_has " - zoom 2.00, from the south, height 1"
+  press a
+  finish
+  ended_cleanly
+fi
+end
+
+# The terrain's shape, wider than deep: seen from the east in the window it
+# is the picture of the grid turned so, on the screen chosen for that grid.
+"$make_grid" 403 344 >"$work/terrain.dat"
+(cd "$work" && ZELTO_DEVICE=png:"$work/terrain-east.png" "$zelto" --from=east terrain.dat \
+  <answer >/dev/null) || { echo "the png device failed on the terrain"; exit 1; }
+
+begin a_turn_lays_out_a_non_square_grid_on_its_own_screen
+cp "$work/terrain.dat" "$here/grid.dat"
+if open_window; then
+  eventually snap first
+  mouse 300 300 mousedown 3 mousemove --window "$window" 380 300 \
+    mousemove --window "$window" 440 300 mouseup 3
+  check "the title names the side" eventually title_has "from the east"
+  check "the turned picture comes" eventually snapped_other turned first
+  press shift+alt+F9
+  check "the title names the grab" eventually title_has " - zelto-001.png"
+  check "the grab is the turned grid's screen, $(identify -format %wx%h "$work/terrain-east.png")" \
+    test "$(identify -format %wx%h "$here/zelto-001.png" 2>&1)" = \
+    "$(identify -format %wx%h "$work/terrain-east.png")"
+  check "the grab is the picture of the grid seen from the east" \
+    test "$(compare -metric AE "$work/terrain-east.png" "$here/zelto-001.png" null: 2>&1)" = 0
+  press a
+  finish
+  check "status $code" test "$code" = 0
+fi
+end
+
 begin size_from_the_environment
 ZELTO_SIZE=320x200
 export ZELTO_SIZE
@@ -254,8 +331,6 @@ shows_crisp_other_than() {
 shows_photo() {
   photograph now && [ "$(compare -metric AE "$work/now.png" "$work/$1.png" null: 2>&1)" = 0 ]
 }
-mouse() { timeout 30 xdotool mousemove --window "$window" "$@" 2>/dev/null; }
-
 start_x 1280x1024
 
 begin big_grid_is_seen_whole_and_zoomed_with_the_mouse

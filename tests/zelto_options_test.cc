@@ -91,6 +91,8 @@ TEST_F(ZeltoOptions, RefusedBeforeTheGridIsRead) {
       {{"--scale=0"}, "zelto: --scale=0: the scale is a number other than 0, of size from 2.94e-39 to 2.25e15"},
       {{"--band=0"}, "zelto: --band=0: the band is a whole number from 1"},
       {{"--colour=red"}, "zelto: --colour=red: no such option"},
+      {{"--format=xls"}, "zelto: --format=xls: unknown format 'xls': the formats are text, npy, csv and gdal"},
+      {{"--lines=yes"}, "zelto: --lines=yes: this option takes no value"},
       {{"--rows", "--height=1"}, "zelto: --rows: a value must follow"},
       {{"--size=100x100"}, "zelto: --size=100x100: not a screen size; give WxH, from 320x200 to 8192x8192"},
       {{"--device=plotter"}, "zelto: --device=plotter: no such device; the devices are window, terminal, png:PATH, svg:PATH, pdf:PATH"},

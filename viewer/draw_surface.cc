@@ -10,6 +10,7 @@
 #include "base/cores.h"
 #include "row_feed.h"
 #include "row_layout.h"
+#include "row_pieces.h"
 #include "viewer.h"
 
 float* whole_ar = nullptr;
@@ -87,8 +88,10 @@ int16_t* draw_surface() {
 
   // One buffer serves every row: room for the longer side plus the two ends
   // of the baseline.
+  // A grid with gaps has a second room, for a row's pieces.
   size_t room = static_cast<size_t>(std::max(dim1, dim2)) + 2;
-  auto* polypoints = static_cast<int16_t*>(std::malloc(room * 2 * sizeof(int16_t)));
+  auto* polypoints =
+      static_cast<int16_t*>(std::malloc((gaps ? 2 : 1) * room * 2 * sizeof(int16_t)));
   if (!polypoints) {
     // Give the display back first, so the report lands on the text console.
     graph_abort();
@@ -97,7 +100,18 @@ int16_t* draw_surface() {
   }
   // A large grid's rows are laid out on other threads, ahead of this one.
   RowFeed rows(layout, ar, dim1, dim2, polypoints);
-  for (int16_t y1 = 0; y1 < dim1; ++y1)
-    fillpoly(static_cast<size_t>(dim2) + 2, rows.row(y1));
+  if (!gaps) {
+    for (int16_t y1 = 0; y1 < dim1; ++y1)
+      fillpoly(static_cast<size_t>(dim2) + 2, rows.row(y1));
+    return polypoints;
+  }
+  // Each run of values is a piece of its own, so the gaps stay open.
+  int16_t* piece = polypoints + 2 * room;
+  for (int16_t y1 = 0; y1 < dim1; ++y1) {
+    RowPieces pieces(ar + static_cast<size_t>(y1) * static_cast<size_t>(dim2), dim2,
+                     rows.row(y1), piece);
+    while (size_t n = pieces.next())
+      fillpoly(n, piece);
+  }
   return polypoints;
 }

@@ -25,6 +25,7 @@ struct Options {
   std::optional<std::string> size;    // --size: as ZELTO_SIZE
   std::optional<std::string> format;  // --format: the name of the file's format, unchecked
   std::optional<int> band;            // --band: the band to read, from 1
+  bool lines = false;                 // --lines: vector files as outlines alone
 
   std::optional<std::string> file;  // the grid file; none when no word names it
 

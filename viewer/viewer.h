@@ -17,6 +17,7 @@ extern int16_t dim2;          // columns
 extern float scale;           // 1 / the answer at the scale prompt
 extern long double grid_min;  // the range of the values read
 extern long double grid_max;
+extern bool gaps;             // some place of the store holds no value, NaN
 
 // Loads, reports and rescales the grid, then asks for the scale. Returns only
 // on success; every failure it meets is reported and ends the process.

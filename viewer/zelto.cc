@@ -9,6 +9,7 @@
 #include "program_info.h"
 #include "view_source.h"
 #include "viewer.h"
+#include "viewer/formats/grid_format.h"
 
 Options options;
 
@@ -25,6 +26,9 @@ std::string take_device_options() {
            graph_device_names();
   if (options.size && !graph_names_screen_size(*options.size))
     return "--size=" + *options.size + ": not a screen size; give " + graph_screen_sizes();
+  std::string why;
+  if (options.format && !grid_format_named(*options.format, &why))
+    return "--format=" + *options.format + ": " + why;
   if (options.device)
     ::setenv("ZELTO_DEVICE", options.device->c_str(), 1);
   if (options.size)
@@ -39,6 +43,7 @@ int init() {
   int16_t gmode;
   graph_set_title(title.c_str());
   graph_set_grid(dim2, dim1);
+  graph_set_lines(options.lines);
   initgraph(&gdriver, &gmode, "c:\\gfx\\drivers");
   int16_t errorcode = graphresult();
   if (errorcode != kGrOk) {

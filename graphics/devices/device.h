@@ -57,9 +57,16 @@ struct DeviceSetup {
   const Screen& screen;  // what the device shows or writes, at its size; outlives it
   std::string title;     // for a screen shown in a window of its own
   GridShape grid = {};   // of the picture to be drawn, where the program told it
+  // For a device that writes vectors: the visible outlines alone, black on
+  // a white page, with no interior painted (zelto --lines).
+  bool lines = false;
   // Where the program can draw the surface again for other views, else
   // nullptr; outlives the device.
   SurfaceSource* source = nullptr;
+  // The screen the program would be given for the grid with its columns
+  // and rows exchanged: the one a view from a side a quarter turn from the
+  // picture's is laid out on.
+  ScreenSize crosswise = {};
 };
 
 // Starts a device. On failure returns nullptr with the code in `code` (-2

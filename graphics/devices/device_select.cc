@@ -122,10 +122,12 @@ DeviceChoice choose_device(const char* device, const char* size, const Surroundi
     }
     choice.width = named->width;
     choice.height = named->height;
+    choice.crosswise = *named;
   } else {
     ScreenSize fits = screen_size_for(grid);
     choice.width = fits.width;
     choice.height = fits.height;
+    choice.crosswise = screen_size_for({grid.rows, grid.columns});
   }
 
   if (choice.tries.empty()) {

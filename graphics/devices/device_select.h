@@ -38,6 +38,11 @@ struct DeviceChoice {
   std::vector<DeviceTry> tries;  // in order; the first that starts is the one
   int width = 640;
   int height = 480;
+  // The screen chosen the same way for the grid with its columns and rows
+  // exchanged (the named size where ZELTO_SIZE names one): where a view
+  // sees the grid from a side a quarter turn away, its picture is laid out
+  // on this.
+  ScreenSize crosswise = {640, 480};
 };
 
 // ZELTO_DEVICE names one of `devices`: NAME, or NAME:PATH for one that

@@ -130,6 +130,32 @@ TEST(ChooseDevice, ScreenSizeNamed) {
   EXPECT_EQ(screen_sizes_taken(), "WxH, from 320x200 to 8192x8192");
 }
 
+// A view from a side a quarter turn away lays the grid out with its columns
+// and rows exchanged, on the screen that grid would be given, unless the
+// size is named, which holds for every side.
+TEST(ChooseDevice, TheCrosswiseScreenIsTheExchangedGridsOwn) {
+  struct Case {
+    const char* size;
+    GridShape grid;
+    ScreenSize screen, crosswise;
+  };
+  const Case cases[] = {
+      {nullptr, {403, 344}, {920, 690}, {1076, 807}},
+      {nullptr, {344, 403}, {1076, 807}, {920, 690}},
+      {nullptr, {1000, 1000}, {2668, 2001}, {2668, 2001}},
+      {nullptr, {300, 200}, {640, 480}, {804, 603}},  // 300 rows outgrow 640 x 480
+      {nullptr, {}, {640, 480}, {640, 480}},
+      {"800x600", {403, 344}, {800, 600}, {800, 600}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.grid.columns) + " x " + std::to_string(c.grid.rows));
+    DeviceChoice choice = choose_device("window", c.size, kBoth, c.grid);
+    EXPECT_EQ((ScreenSize{choice.width, choice.height}), c.screen);
+    EXPECT_EQ(choice.crosswise, c.crosswise);
+    EXPECT_EQ(choice.crosswise, c.size ? c.screen : screen_size_for({c.grid.rows, c.grid.columns}));
+  }
+}
+
 TEST(ChooseDevice, TheNameAskedForIsKeptForTheText) {
   EXPECT_EQ(choose_device("plotter", nullptr, kBoth).name, "plotter");
   EXPECT_EQ(choose_device("png:", nullptr, kBoth).name, "png:");

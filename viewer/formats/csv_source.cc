@@ -207,14 +207,8 @@ std::unique_ptr<RasterSource> csv_from_bytes(FileBytes bytes, std::string* err) 
 std::unique_ptr<RasterSource> open_csv(const std::string& path, int fd, const std::string& head,
                                        int band, std::string* err) {
   (void)path;
-  if (band > 1 || band < 0) {
-    *err = std::string(kFormat) + "it has one band, not band " + std::to_string(band);
-    return nullptr;
-  }
   FileBytes bytes;
-  if (!take_file_bytes(fd, head, &bytes, err)) {
-    *err = std::string(kFormat) + "can not be read: " + *err;
+  if (!take_one_band_file(kFormat, fd, head, band, &bytes, err))
     return nullptr;
-  }
   return csv_from_bytes(std::move(bytes), err);
 }

@@ -18,23 +18,9 @@ using namespace std::string_literals;
 
 const float kNoValue = std::numeric_limits<float>::quiet_NaN();
 
-struct Read {
-  bool ok = false;
-  int rows = 0, columns = 0;
-  std::vector<float> values;
-  std::string err;
-};
+using Read = ReadRaster;
 
-Read read(const std::string& text) {
-  Read r;
-  std::unique_ptr<RasterSource> source = csv_from_bytes(FileBytes(text), &r.err);
-  if (!source) return r;
-  r.rows = source->rows();
-  r.columns = source->columns();
-  r.values.assign(static_cast<size_t>(r.rows) * r.columns, -7.0f);
-  r.ok = source->read_rows(0, r.rows, r.values.data(), &r.err);
-  return r;
-}
+Read read(const std::string& text) { return read_raster(csv_from_bytes, text); }
 
 // Equal, a NaN matching a NaN.
 void expect_values(const Read& r, int rows, int columns, const std::vector<float>& values) {

@@ -1,6 +1,7 @@
 #include "file_bytes.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <algorithm>
 #include <cstring>
 #include <sys/mman.h>
@@ -71,5 +72,30 @@ bool take_file_bytes(int fd, const std::string& head, FileBytes* out, std::strin
   }
   bytes.resize(have);
   *out = FileBytes(std::move(bytes));
+  return true;
+}
+
+void FileBytes::done_with(size_t offset, size_t n) const {
+  if (!map_ || n == 0) return;
+  // Only the pages wholly inside the range: a page shared with a neighbour
+  // may still be wanted by another thread.
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  const uintptr_t base = reinterpret_cast<uintptr_t>(map_);
+  const uintptr_t begin = (base + offset + page - 1) / page * page;
+  const uintptr_t end = (base + offset + n) / page * page;
+  if (end > begin)
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);  // advice: may fail
+}
+
+bool take_one_band_file(std::string_view format, int fd, const std::string& head, int band,
+                        FileBytes* out, std::string* err) {
+  if (band > 1 || band < 0) {
+    *err = std::string(format) + "it has one band, not band " + std::to_string(band);
+    return false;
+  }
+  if (!take_file_bytes(fd, head, out, err)) {
+    *err = std::string(format) + "can not be read: " + *err;
+    return false;
+  }
   return true;
 }

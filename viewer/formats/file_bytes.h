@@ -26,6 +26,11 @@ class FileBytes {
     return std::string_view(reinterpret_cast<const char*>(data()), size());
   }
   bool mapped() const { return map_ != nullptr; }
+  // Done with [offset, offset + n) of a mapping: its pages leave this
+  // process's memory (the page cache keeps them), so that reading a large
+  // file does not hold it twice, mapped and converted. Nothing for bytes
+  // held; a later look at the range maps the pages again.
+  void done_with(size_t offset, size_t n) const;
 
   // Maps `size` bytes of fd from its start, read-only and private, and
   // advises the kernel to read them ahead. false with errno's reason.
@@ -43,3 +48,9 @@ class FileBytes {
 // of it; anything else read from where it stands to its end, after `head`,
 // the bytes already taken from it. false with the reason in *err.
 bool take_file_bytes(int fd, const std::string& head, FileBytes* out, std::string* err);
+
+// The whole file of a format that holds one band, as take_file_bytes takes
+// it, once any band but the first (0 or 1) has been refused; every reason
+// begins with `format` ("NumPy array: ").
+bool take_one_band_file(std::string_view format, int fd, const std::string& head, int band,
+                        FileBytes* out, std::string* err);

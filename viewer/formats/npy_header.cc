@@ -190,9 +190,10 @@ bool parse_npy_descr(std::string_view descr, NpyType* type, std::string* err) {
   std::string_view digits = rest.substr(1);
   int size = 0;
   bool plain_size = !digits.empty() && digits.size() <= 2;
+  // A size of more than two digits is no type of ours, and is not counted.
   for (char c : digits) {
     if (c < '0' || c > '9') plain_size = false;
-    else size = size * 10 + (c - '0');
+    else if (plain_size) size = size * 10 + (c - '0');
   }
   const char* what = nullptr;
   switch (code) {

@@ -34,8 +34,10 @@ class NpySource final : public RasterSource {
     const unsigned char* data = bytes_.data() + header_.data_offset;
     bool finite = true;
     if (!header_.fortran_order) {
-      finite = convert_npy_elements(header_.type, data + static_cast<size_t>(first) * columns * size,
-                                    static_cast<size_t>(count) * columns, out, 1);
+      const size_t from = static_cast<size_t>(first) * columns * size;
+      const size_t n = static_cast<size_t>(count) * columns;
+      finite = convert_npy_elements(header_.type, data + from, n, out, 1);
+      bytes_.done_with(header_.data_offset + from, n * size);
     } else {
       // A column at a time, through a band of rows that keeps the rows it
       // writes in the cache.
@@ -117,14 +119,8 @@ std::unique_ptr<RasterSource> npy_from_bytes(FileBytes bytes, std::string* err) 
 std::unique_ptr<RasterSource> open_npy(const std::string& path, int fd, const std::string& head,
                                        int band, std::string* err) {
   (void)path;
-  if (band > 1 || band < 0) {
-    *err = std::string(kFormat) + "it has one band, not band " + std::to_string(band);
-    return nullptr;
-  }
   FileBytes bytes;
-  if (!take_file_bytes(fd, head, &bytes, err)) {
-    *err = std::string(kFormat) + "can not be read: " + *err;
+  if (!take_one_band_file(kFormat, fd, head, band, &bytes, err))
     return nullptr;
-  }
   return npy_from_bytes(std::move(bytes), err);
 }

@@ -50,23 +50,9 @@ std::string encode(const std::vector<T>& values, bool big) {
   return out;
 }
 
-struct Read {
-  bool ok = false;
-  int rows = 0, columns = 0;
-  std::vector<float> values;
-  std::string err;
-};
+using Read = ReadRaster;
 
-Read read(const std::string& file) {
-  Read r;
-  std::unique_ptr<RasterSource> source = npy_from_bytes(FileBytes(file), &r.err);
-  if (!source) return r;
-  r.rows = source->rows();
-  r.columns = source->columns();
-  r.values.assign(static_cast<size_t>(r.rows) * r.columns, -7.0f);
-  r.ok = source->read_rows(0, r.rows, r.values.data(), &r.err);
-  return r;
-}
+Read read(const std::string& file) { return read_raster(npy_from_bytes, file); }
 
 void expect_values(const Read& r, int rows, int columns, const std::vector<float>& values) {
   ASSERT_TRUE(r.ok) << r.err;
@@ -264,6 +250,9 @@ TEST(NpySource, DtypesThatAreNotNumbersAreRefusedByName) {
       {"{'descr': '<f16', 'fortran_order': False, 'shape': (2, 2)}", {"'<f16'", "long double"}},
       {"{'descr': '<i3', 'fortran_order': False, 'shape': (2, 2)}", {"'<i3'"}},
       {"{'descr': '<q8', 'fortran_order': False, 'shape': (2, 2)}", {"'<q8'"}},
+      // A size of many digits is no size, and no sum to overflow.
+      {"{'descr': '<f18446744073709551615', 'fortran_order': False, 'shape': (2, 2)}",
+       {"'<f18446744073709551615'"}},
       {"{'descr': [('x', '<f4'), ('y', '<f4')], 'fortran_order': False, 'shape': (2, 2)}",
        {"[('x', '<f4'), ('y', '<f4')]", "structured"}},
   };

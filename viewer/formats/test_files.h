@@ -5,9 +5,14 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
+
+#include "file_bytes.h"
+#include "raster_source.h"
 
 // A temporary file that holds the bytes, removed when it goes.
 class TempFile {
@@ -69,3 +74,24 @@ class PipeFeed {
   int read_end_ = -1;
   std::thread writer_;
 };
+
+// What a reader made of a file's bytes held in memory: its shape and every
+// value (-7 where read_rows left one unwritten), or why not.
+struct ReadRaster {
+  bool ok = false;
+  int rows = 0, columns = 0;
+  std::vector<float> values;
+  std::string err;
+};
+
+inline ReadRaster read_raster(std::unique_ptr<RasterSource> (*from_bytes)(FileBytes, std::string*),
+                              const std::string& bytes) {
+  ReadRaster r;
+  std::unique_ptr<RasterSource> source = from_bytes(FileBytes(bytes), &r.err);
+  if (!source) return r;
+  r.rows = source->rows();
+  r.columns = source->columns();
+  r.values.assign(static_cast<size_t>(r.rows) * r.columns, -7.0f);
+  r.ok = source->read_rows(0, r.rows, r.values.data(), &r.err);
+  return r;
+}

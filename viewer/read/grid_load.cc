@@ -35,17 +35,6 @@ bool read_failed(const TextSource& source, const std::string& name, const Say& s
   return true;
 }
 
-// A large store is worth backing with huge pages where the system gives
-// them only to those who ask: a fault, a TLB entry and a page to free at the
-// end for every 2 MiB rather than every 4 KiB. Only the huge pages wholly
-// inside the store are asked for, so no other memory changes.
-void ask_for_huge_pages(void* store, size_t bytes) {
-  constexpr uintptr_t kHuge = 2 << 20;
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(store) + kHuge - 1) / kHuge * kHuge;
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(store) + bytes) / kHuge * kHuge;
-  if (end > begin)
-    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a wish: may fail
-}
 
 // Whether the values read can be drawn: all finite, and at least one.
 // Else says which is not, and where.
@@ -63,6 +52,16 @@ bool values_hold_up(const ValueReport& report, size_t columns, const Say& say) {
 }
 
 }  // namespace
+
+// Only the huge pages wholly inside the store are asked for, so no other
+// memory changes.
+void ask_for_huge_pages(void* store, size_t bytes) {
+  constexpr uintptr_t kHuge = 2 << 20;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(store) + kHuge - 1) / kHuge * kHuge;
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(store) + bytes) / kHuge * kHuge;
+  if (end > begin)
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a wish: may fail
+}
 
 bool load_grid(TextSource& source, const std::string& name, const Say& say, LoadedGrid* grid) {
   // The text's buffers and the block reader's take memory as they go: where

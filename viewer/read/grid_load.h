@@ -20,6 +20,11 @@ struct LoadedGrid {
   long double max = 0;
 };
 
+// Asks for huge pages for a large store where the system gives them only
+// to those who ask: a fault, a TLB entry and a page to free at the end for
+// every 2 MiB rather than every 4 KiB. A wish: nothing changes if refused.
+void ask_for_huge_pages(void* store, size_t bytes);
+
 // Reads the header and every value from the source, reporting the size, a
 // dot as each row begins, any shortfall and the range, and rescales the
 // values onto 0.05 to 1.05. Returns false after reporting why the grid can

@@ -10,6 +10,8 @@
 #include <vector>
 #include <zlib.h>
 
+#include "base/cores.h"
+#include "base/parts.h"
 #include "file_replace.h"
 
 namespace {
@@ -73,29 +75,95 @@ void pack_bits(const uint8_t* __restrict pixels, size_t width, uint8_t one,
   }
 }
 
+// Screens of this many pixels and more are looked at and packed on several
+// threads, a part of the pixels or rows each: below it, a thread costs more
+// than its part.
+constexpr size_t kPixelsForThreads = size_t{1} << 21;
+constexpr unsigned kMostThreads = 16;
+
+unsigned threads_for(size_t pixels) {
+  if (pixels < kPixelsForThreads)
+    return 1;
+  return std::clamp(usable_cores(), 1u, kMostThreads);
+}
+
+// Runs work(k, from, to) over the parts k of [0, count), `parts` of them, as
+// the program's runner shares out any work.
+template <class Work>
+void in_parts(size_t count, unsigned parts, const Work& work) {
+  run_in_parts(parts, [&](unsigned k) { work(k, count * k / parts, count * (k + 1) / parts); });
+}
+
 // The colours of a screen that has two of them at most, the lower first.
 struct TwoColours {
   uint8_t low;
   uint8_t high;
 };
 
+// The colours met in a run of pixels: none, one, two, or more (`more`).
+struct Met {
+  uint8_t a = 0, b = 0;
+  bool one = false;
+  bool two = false;
+  bool more = false;
+};
+
+Met colours_met(const uint8_t* p, size_t n) {
+  Met met;
+  if (n == 0)
+    return met;
+  const uint8_t a = p[0];
+  met.a = a;
+  met.one = true;
+  const uint8_t* other = std::find_if(p, p + n, [a](uint8_t v) { return v != a; });
+  if (other == p + n)
+    return met;
+  const uint8_t b = *other;
+  met.b = b;
+  met.two = true;
+  // A plain loop over every pixel, with no early exit, is vector code.
+  uint8_t neither = 0;
+  for (size_t i = 0; i < n; ++i)
+    neither |= static_cast<uint8_t>((p[i] != a) & (p[i] != b));
+  met.more = neither != 0;
+  return met;
+}
+
 std::optional<TwoColours> two_colours(const Screen& screen) {
   const uint8_t* p = screen.pixels.data();
   const size_t n = screen.pixels.size();
   if (n == 0)
     return TwoColours{0, 0};
-  const uint8_t a = p[0];
-  const uint8_t* other = std::find_if(p, p + n, [a](uint8_t v) { return v != a; });
-  if (other == p + n)
-    return TwoColours{a, a};
-  const uint8_t b = *other;
-  // A plain loop over every pixel, with no early exit, is vector code.
-  uint8_t neither = 0;
-  for (size_t i = 0; i < n; ++i)
-    neither |= static_cast<uint8_t>((p[i] != a) & (p[i] != b));
-  if (neither)
-    return std::nullopt;
-  return TwoColours{std::min(a, b), std::max(a, b)};
+  const unsigned parts = threads_for(n);
+  std::vector<Met> met(parts);
+  in_parts(n, parts,
+           [&](unsigned k, size_t from, size_t to) { met[k] = colours_met(p + from, to - from); });
+  // The colours of all the parts together.
+  uint8_t seen[2] = {p[0], p[0]};
+  int count = 1;
+  const auto add = [&](uint8_t c) {
+    if (c == seen[0] || (count == 2 && c == seen[1]))
+      return true;
+    if (count == 2)
+      return false;
+    seen[count++] = c;
+    return true;
+  };
+  for (const Met& m : met) {
+    if (m.more || (m.one && !add(m.a)) || (m.two && !add(m.b)))
+      return std::nullopt;
+  }
+  return TwoColours{std::min(seen[0], seen[1]), std::max(seen[0], seen[1])};
+}
+
+// The bytes of a packed row, one bit a pixel for two colours, else four.
+size_t packed_row_bytes(size_t width, bool two) { return two ? (width + 7) / 8 : (width + 1) / 2; }
+
+// Rows packed at a time: as many as kBatchBytes hold, at least one.
+constexpr size_t kBatchBytes = size_t{1} << 20;
+size_t batch_rows(size_t width, size_t height, bool two) {
+  return std::clamp<size_t>(kBatchBytes / std::max<size_t>(packed_row_bytes(width, two), 1), 1,
+                            std::max<size_t>(height, 1));
 }
 
 png_color colour_of(uint8_t number) {
@@ -106,13 +174,10 @@ png_color colour_of(uint8_t number) {
 
 // The picture's header, palette and rows, through libpng, which may longjmp
 // out of any call here. Apart from write_png, so that nothing of this is a
-// local that the longjmp could leave clobbered. `row` has room for a row of
-// four bits a pixel.
-void encode(png_structp png, png_infop info, const Screen& screen, std::vector<uint8_t>& row) {
-  // A picture of two colours at most, as the viewer's always is, takes one
-  // bit a pixel with just those colours, which leaves a quarter of the data
-  // to deflate; any other, four bits with the whole palette.
-  const std::optional<TwoColours> two = two_colours(screen);
+// local that the longjmp could leave clobbered. `two` is the screen's two
+// colours if it has no more; `rows` has room for every row packed.
+void encode(png_structp png, png_infop info, const Screen& screen,
+            const std::optional<TwoColours>& two, std::vector<uint8_t>& rows) {
   png_color palette[16];
   int colours = 16;
   uint8_t one = 0;  // the colour of the pixels of index 1
@@ -134,14 +199,28 @@ void encode(png_structp png, png_infop info, const Screen& screen, std::vector<u
   png_set_compression_strategy(png, Z_RLE);
   png_set_compression_level(png, 1);
   png_write_info(png, info);
+  // The rows packed a batch at a time, on several threads for a big screen,
+  // then deflated in order: a batch of at most kBatchBytes, so that the
+  // packed picture never takes much memory beside the screen.
   const uint8_t* pixels = screen.pixels.data();
   const size_t width = static_cast<size_t>(screen.width);
-  for (int y = 0; y < screen.height; ++y, pixels += width) {
-    if (two)
-      pack_bits(pixels, width, one, row.data());
-    else
-      pack_row(pixels, width, row.data());
-    png_write_row(png, row.data());
+  const size_t height = static_cast<size_t>(screen.height);
+  const size_t row_bytes = packed_row_bytes(width, two.has_value());
+  const size_t batch = batch_rows(width, height, two.has_value());
+  const unsigned threads = threads_for(width * height);
+  uint8_t* packed = rows.data();
+  for (size_t first = 0; first < height; first += batch) {
+    const size_t count = std::min(batch, height - first);
+    in_parts(count, threads, [&](unsigned, size_t from, size_t to) {
+      for (size_t y = from; y < to; ++y) {
+        const uint8_t* line = pixels + (first + y) * width;
+        if (two)
+          pack_bits(line, width, one, packed + y * row_bytes);
+        else
+          pack_row(line, width, packed + y * row_bytes);
+      }
+    });
+    for (size_t y = 0; y < count; ++y) png_write_row(png, packed + y * row_bytes);
   }
   png_write_end(png, info);
 }
@@ -149,10 +228,16 @@ void encode(png_structp png, png_infop info, const Screen& screen, std::vector<u
 }  // namespace
 
 bool encode_png(const Screen& screen, std::vector<uint8_t>& bytes, std::string& reason) {
+  // A picture of two colours at most, as the viewer's always is, takes one
+  // bit a pixel with just those colours, which leaves a quarter of the data
+  // to deflate; any other, four bits with the whole palette.
+  const std::optional<TwoColours> two = two_colours(screen);
+  const size_t width = static_cast<size_t>(screen.width);
   Sink sink;
-  std::vector<uint8_t> row;
+  std::vector<uint8_t> rows;
   try {
-    row.resize((static_cast<size_t>(screen.width) + 1) / 2);
+    rows.resize(packed_row_bytes(width, two.has_value()) *
+                batch_rows(width, static_cast<size_t>(screen.height), two.has_value()));
     sink.bytes.reserve(64 << 10);
   } catch (const std::bad_alloc&) {
     reason = "out of memory";
@@ -172,7 +257,7 @@ bool encode_png(const Screen& screen, std::vector<uint8_t>& bytes, std::string& 
     return false;
   }
   png_set_write_fn(png, &sink, append_bytes, no_flush);
-  encode(png, info, screen, row);
+  encode(png, info, screen, two, rows);
   png_destroy_write_struct(&png, &info);
   bytes = std::move(sink.bytes);
   return true;

@@ -97,6 +97,48 @@ TEST_F(PngFile, FewColoursTakeOneBitAPixelWithJustThose) {
   }
 }
 
+// A screen big enough to be looked at and packed in parts on several
+// threads, with its colours where the parts must be put together to see
+// them: in one half only, in one pixel at either end, a different pair in
+// each half.
+TEST_F(PngFile, BigScreensInPartsGiveTheWholeScreensColours) {
+  constexpr int w = 2048, h = 1100;
+  constexpr size_t n = size_t{w} * h, half = n / 2;
+  const struct {
+    const char* name;
+    uint8_t (*colour)(size_t i);
+    size_t used;
+  } cases[] = {
+      {"one colour", [](size_t) -> uint8_t { return 7; }, 1},
+      {"one in each half", [](size_t i) -> uint8_t { return i < half ? 3 : 12; }, 2},
+      // The second colour away from where a part is likely to begin.
+      {"a pair throughout", [](size_t i) -> uint8_t { return i % w == 1000 ? 15 : 0; }, 2},
+      {"one, then a pair", [](size_t i) -> uint8_t { return i < half || i % 3 ? 1 : 2; }, 2},
+      {"a third in the last pixel",
+       [](size_t i) -> uint8_t { return i == n - 1 ? 4 : i % 5 ? 0 : 15; }, 3},
+      {"a third in the first pixel",
+       [](size_t i) -> uint8_t { return i == 0 ? 4 : i % 5 ? 0 : 15; }, 3},
+      {"another pair in each half",
+       [](size_t i) -> uint8_t { return i % 4 ? 0 : i < half ? 15 : 9; }, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen screen{w, h, std::vector<uint8_t>(n)};
+    for (size_t i = 0; i < n; ++i) screen.pixels[i] = c.colour(i);
+    ASSERT_TRUE(write_file(dir.file("big.png"), screen, reason)) << reason;
+    std::optional<Screen> back = read_png(dir.file("big.png"), reason);
+    ASSERT_TRUE(back) << reason;
+    EXPECT_TRUE(back->pixels == screen.pixels);
+    const std::string png = dir.read("big.png");
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(png[24], c.used > 2 ? 4 : 1);  // bit depth
+    const size_t plte = png.find("PLTE");
+    ASSERT_NE(plte, std::string::npos);
+    EXPECT_EQ(static_cast<size_t>(static_cast<uint8_t>(png[plte - 1])),
+              3 * (c.used > 2 ? 16 : c.used));
+  }
+}
+
 TEST_F(PngFile, FailedWriteGivesTheSystemsReason) {
   int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);

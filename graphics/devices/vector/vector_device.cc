@@ -41,9 +41,12 @@ cairo_surface_t* page(Format format, std::vector<uint8_t>& bytes, const Screen& 
 
 class VectorDevice : public FileDevice {
  public:
-  VectorDevice(Format format, std::string title, std::string path,
+  VectorDevice(Format format, std::string title, bool lines, std::string path,
                std::unique_ptr<ReplacedFile> file)
-      : FileDevice(std::move(path), std::move(file)), format_(format), title_(std::move(title)) {}
+      : FileDevice(std::move(path), std::move(file)),
+        format_(format),
+        title_(std::move(title)),
+        lines_(lines) {}
 
   void cleared(const Viewport& viewport, uint8_t back_colour) override {
     keep([&] { record_.clear(viewport, back_colour); });
@@ -74,8 +77,14 @@ class VectorDevice : public FileDevice {
     }
     cairo_surface_t* surface = page(format_, bytes, screen, title_);
     cairo_t* cr = cairo_create(surface);
-    draw_record(cr, record_, screen.width, screen.height);
-    cairo_status_t status = cairo_status(cr);
+    cairo_status_t status = CAIRO_STATUS_SUCCESS;
+    try {
+      draw_record(cr, record_, screen.width, screen.height, {lines_});
+    } catch (const std::bad_alloc&) {
+      status = CAIRO_STATUS_NO_MEMORY;
+    }
+    if (status == CAIRO_STATUS_SUCCESS)
+      status = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     if (status == CAIRO_STATUS_SUCCESS)
@@ -90,6 +99,7 @@ class VectorDevice : public FileDevice {
 
   const Format format_;
   const std::string title_;
+  const bool lines_;
   DrawingRecord record_;
   bool out_of_memory_ = false;
 };
@@ -99,7 +109,7 @@ std::unique_ptr<Device> start(Format format, const DeviceSetup& setup, int16_t& 
   std::unique_ptr<ReplacedFile> file = open_device_file(setup.argument, code, reason);
   if (!file)
     return nullptr;
-  return std::make_unique<VectorDevice>(format, setup.title, setup.argument, std::move(file));
+  return std::make_unique<VectorDevice>(format, setup.title, setup.lines, setup.argument, std::move(file));
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "outline_mask.h"
+#include "polyline_join.h"
+#include "polyline_simplify.h"
+#include "visible_outline.h"
+
 namespace {
 
 constexpr double kPixelCentre = 0.5;
@@ -67,11 +72,8 @@ void clip_to(cairo_t* cr, const Viewport& v, int width, int height) {
 }
 
 // The path of a polygon, its points relative to the viewport's top left.
-//
-// A polygon is traced whole, also where later ones will hide it: they paint
-// over it in their turn, as on the screen, so the file shows what the screen
-// shows. This is the place where a row profile whose hidden runs of columns
-// are known could be traced as the runs that show alone.
+// An interior that must be painted is painted whole: later ones paint over
+// it in their turn, as on the screen.
 void trace_polygon(cairo_t* cr, const DrawnStep& step, std::span<const int16_t> points) {
   const double ox = step.viewport.left + kPixelCentre;
   const double oy = step.viewport.top + kPixelCentre;
@@ -90,10 +92,97 @@ void draw_fill(cairo_t* cr, const DrawnStep& step, std::span<const int16_t> poin
     set_colour(cr, *colour);
   else
     cairo_set_source(cr, patterns.get(step.style));
-  cairo_fill_preserve(cr);
-  set_colour(cr, step.colour);
-  cairo_stroke(cr);
+  cairo_fill(cr);
 }
+
+bool holds(const Viewport& outer, const Viewport& inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+         outer.bottom >= inner.bottom;
+}
+
+bool same_viewport(const Viewport& a, const Viewport& b) { return holds(a, b) && holds(b, a); }
+
+// The visible outlines of consecutive fills of one colour within one
+// viewport, with nothing painted between them, stroked together: their
+// pieces joined where they carry one another on, simplified within half a
+// pixel, and written as paths of a bounded number of points each.
+class Strokes {
+ public:
+  Strokes(cairo_t* cr, int width, int height, const DrawOptions& options)
+      : cr_(cr), width_(width), height_(height), reach_(options.lines ? -1.0f : kJoinReach) {}
+
+  void add(const Polylines& lines, const Viewport& viewport, uint8_t colour) {
+    if (lines.size() == 0)
+      return;
+    if (open_ && (colour != colour_ || !same_viewport(viewport, viewport_)))
+      flush();
+    if (!open_) {
+      open_ = true;
+      viewport_ = viewport;
+      colour_ = colour;
+    }
+    const uint32_t base = static_cast<uint32_t>(gathered_.points());
+    gathered_.xy.insert(gathered_.xy.end(), lines.xy.begin(), lines.xy.end());
+    for (uint32_t end : lines.ends) gathered_.ends.push_back(base + end);
+  }
+
+  void flush() {
+    if (!open_)
+      return;
+    open_ = false;
+    const Polylines lines = simplified(joined(gathered_, reach_), kTolerance);
+    gathered_.xy.clear();
+    gathered_.ends.clear();
+    cairo_save(cr_);
+    clip_to(cr_, viewport_, width_, height_);
+    // Pixel centres at whole numbers: shorter numbers in the file.
+    cairo_translate(cr_, kPixelCentre, kPixelCentre);
+    set_colour(cr_, colour_);
+    size_t in_path = 0;
+    for (size_t line = 0; line < lines.size(); ++line) {
+      const float* p = lines.xy.data() + 2 * lines.begin_of(line);
+      const float* const end = lines.xy.data() + 2 * lines.ends[line];
+      in_path += static_cast<size_t>(end - p) / 2;
+      cairo_move_to(cr_, p[0], p[1]);
+      for (p += 2; p < end; p += 2)
+        cairo_line_to(cr_, p[0], p[1]);
+      // Renderers take much longer over one path of everything.
+      if (in_path >= kPathPoints) {
+        cairo_stroke(cr_);
+        in_path = 0;
+      }
+    }
+    if (in_path > 0)
+      cairo_stroke(cr_);
+    cairo_restore(cr_);
+  }
+
+ private:
+  // Within half a pixel the line covers the same pixels rendered at 1:1.
+  static constexpr double kTolerance = 0.5;
+  // Pieces whose ends lie in neighbouring pixels: the join covers no pixel
+  // that either end does not show already. Only where an outline may be
+  // stroked twice over so short a stretch: not for lines alone, where each
+  // is stroked once.
+  static constexpr float kJoinReach = 1.0f;
+  static constexpr size_t kPathPoints = 2000;
+
+  cairo_t* const cr_;
+  const int width_, height_;
+  const float reach_;
+  bool open_ = false;
+  Viewport viewport_;
+  uint8_t colour_ = 0;
+  Polylines gathered_;
+};
+
+// Where the page is known to be of one colour, but for the visible outlines
+// drawn on it: a clear's viewport, until an interior is painted.
+struct PlainPage {
+  bool known = false;
+  Viewport viewport;
+  uint8_t colour = 0;
+};
 
 }  // namespace
 
@@ -109,22 +198,55 @@ std::optional<uint8_t> solid_fill_colour(const FillStyle& style) {
   return std::nullopt;
 }
 
-void draw_record(cairo_t* cr, const DrawingRecord& record, int width, int height) {
+void draw_record(cairo_t* cr, const DrawingRecord& record, int width, int height,
+                 const DrawOptions& options) {
+  std::vector<Polylines> outlines;
+  {
+    Screen mask = outline_mask(record, width, height);
+    outlines = visible_outlines(record, mask);
+  }
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   cairo_set_line_width(cr, 1.0);
   // A point, or a line there and back, still shows as the raster's pixels.
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  if (options.lines) {
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+  }
   PatternCache patterns;
-  for (const DrawnStep& step : record.steps()) {
-    cairo_save(cr);
-    clip_to(cr, step.viewport, width, height);
+  Strokes strokes(cr, width, height, options);
+  PlainPage plain;
+  const std::span<const DrawnStep> steps = record.steps();
+  for (size_t s = 0; s < steps.size(); ++s) {
+    const DrawnStep& step = steps[s];
     if (step.kind == DrawnStep::Kind::kClear) {
+      plain = {true, step.viewport, step.colour};
+      if (options.lines)
+        continue;
+      strokes.flush();
+      cairo_save(cr);
+      clip_to(cr, step.viewport, width, height);
       set_colour(cr, step.colour);
       cairo_paint(cr);
-    } else {
-      draw_fill(cr, step, record.points(step), patterns);
+      cairo_restore(cr);
+      continue;
     }
-    cairo_restore(cr);
+    // An interior of the page's own colour shows nothing once the outlines
+    // it hides are left out, as zelto's rows, filled with the back colour.
+    const std::optional<uint8_t> solid = solid_fill_colour(step.style);
+    const bool unseen = plain.known && solid && *solid == plain.colour &&
+                        holds(plain.viewport, step.viewport);
+    if (!unseen && !options.lines) {
+      strokes.flush();
+      cairo_save(cr);
+      clip_to(cr, step.viewport, width, height);
+      draw_fill(cr, step, record.points(step), patterns);
+      cairo_restore(cr);
+      plain.known = false;
+    }
+    if (s < outlines.size())
+      strokes.add(outlines[s], step.viewport, options.lines ? 0 : step.colour);
   }
+  strokes.flush();
 }

@@ -21,10 +21,23 @@
 // all clear; nullopt where it mixes the two.
 std::optional<uint8_t> solid_fill_colour(const FillStyle& style);
 
-// Draws every step of `record` in its order, as the screen of `width` x
-// `height` pixels got them: a clear paints its viewport in the back colour;
-// a fill is one path, filled by the even-odd rule with the solid colour or
-// a repeating 8 x 8 pattern anchored to the screen as the raster's is, then
-// stroked one pixel wide in the outline colour, clipped to its viewport.
-// Problems are left in the cairo context's status.
-void draw_record(cairo_t* cr, const DrawingRecord& record, int width, int height);
+struct DrawOptions {
+  // Only the visible outlines, in black on a white page, no interior and no
+  // clear painted: a drawing for a pen plotter or a printed page.
+  bool lines = false;
+};
+
+// Draws what the screen of `width` x `height` pixels shows after the steps
+// of `record`, in their order, keeping only what is seen: a clear paints
+// its viewport in the back colour; a fill's interior, a path filled by the
+// even-odd rule with the solid colour or a repeating 8 x 8 pattern anchored
+// to the screen as the raster's is, is painted whole unless it is of the
+// colour a clear left beneath it and nothing since has painted there (as
+// zelto's rows are: what it hides is left out, so it would show nothing);
+// and a fill's outline is stroked one pixel wide in the outline colour
+// where nearer steps do not hide it (visible_outline.h), each step clipped
+// to its viewport, one path a fill.
+// Problems of cairo are left in its context's status; short of memory for
+// working out what is hidden it throws std::bad_alloc, having drawn nothing.
+void draw_record(cairo_t* cr, const DrawingRecord& record, int width, int height,
+                 const DrawOptions& options = {});

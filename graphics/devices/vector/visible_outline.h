@@ -17,16 +17,7 @@
 
 #include "drawing_record.h"
 #include "graphics/screen.h"
-
-// A polygon's visible outline: polylines in screen pixels, a pixel's centre
-// at the integer point as on the screen.
-struct Polylines {
-  std::vector<float> xy;       // every polyline's points, (x, y) pairs, one after another
-  std::vector<uint32_t> ends;  // where each polyline's points end, counted in points
-
-  size_t size() const { return ends.size(); }
-  size_t begin_of(size_t line) const { return line == 0 ? 0 : ends[line - 1]; }
-};
+#include "polylines.h"
 
 // For each step of the record, in its order: the visible outline of a fill,
 // nothing for a clear. `mask` is outline_mask's for the record, and is used

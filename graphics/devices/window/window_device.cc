@@ -12,6 +12,7 @@
 
 #include "graphics/devices/presence.h"
 #include "graphics/devices/shared/grab_file.h"
+#include "graphics/devices/view_screen.h"
 #include "graphics/tty/terminal_hold.h"
 #include "graphics/tty/tty_watch.h"
 #include "frame_worker.h"
@@ -47,9 +48,10 @@ std::optional<std::string> video_drivers() {
 
 class WindowDevice : public Device {
  public:
-  WindowDevice(SDL_Window* window, std::string title, SurfaceSource* source)
+  WindowDevice(SDL_Window* window, std::string title, SurfaceSource* source,
+               ScreenSize crosswise)
       : window_(window), title_(std::move(title)), tty_event_(SDL_RegisterEvents(2)),
-        frame_event_(tty_event_ + 1), source_(source) {
+        frame_event_(tty_event_ + 1), source_(source), crosswise_(crosswise) {
     x11_ = x11_watch(window_);
     if (source_) {
       side_ = source_->first_side();
@@ -179,7 +181,11 @@ class WindowDevice : public Device {
       for (; turn_drag_ <= -kTurnPixels; turn_drag_ += kTurnPixels) --quarters;
       bool changed = false;
       if (quarters != 0) {
+        const ScreenSize before = side_screen(screen);
         side_ = turned(side_, quarters);
+        // Another screen for the turned grid: the whole of it, fitted.
+        if (side_screen(screen) != before)
+          fitted_ = true;
         changed = true;
       }
       if (lift_drag_ <= -kLiftPixels || lift_drag_ >= kLiftPixels) {
@@ -206,7 +212,7 @@ class WindowDevice : public Device {
       if (source_ && (side_ != source_->first_side() || height_ != source_->first_height())) {
         side_ = source_->first_side();
         height_ = source_->first_height();
-        view_ = next;
+        view_ = place(room.window_width, room.window_height, screen.width, screen.height);
         fitted_ = true;
         retitle();
         return true;
@@ -248,10 +254,11 @@ class WindowDevice : public Device {
 
   // The view the window wants drawn by the program, and on what size of
   // target: none while it shows the screen itself (the first side and
-  // height, the screen no larger than the window shows it). Magnified, the
-  // window's own pixels, the surface laid out on a screen as large as the
-  // window shows it; reduced, the whole of that side's picture, averaged
-  // down as the screen is.
+  // height, the screen fitted whole or no larger than the window shows
+  // it). Zoomed in past that, the window's own pixels, the surface laid out
+  // on a screen as large as the window shows it; else the whole of that
+  // side's picture on its screen, magnified or averaged down as the screen
+  // is.
   struct Wanted {
     SurfaceView view;
     int width, height;
@@ -262,14 +269,27 @@ class WindowDevice : public Device {
     if (!explores_views(screen))
       return std::nullopt;
     const bool first = side_ == source_->first_side() && height_ == source_->first_height();
-    if (view_.width <= screen.width) {
+    const ScreenSize side = side_screen(screen);
+    // The whole screen fitted to the window, magnified or not, is the
+    // screen's own picture: for the first view the screen itself, as it
+    // was before the mouse moved; only closer views are drawn at the
+    // window's resolution.
+    if (fitted_ || view_.width <= side.width) {
       if (first)
         return std::nullopt;
-      return Wanted{{side_, height_, screen.width, screen.height, 0, 0},
-                    screen.width, screen.height, true};
+      return Wanted{{side_, height_, side.width, side.height, 0, 0}, side.width, side.height,
+                    true};
     }
     return Wanted{{side_, height_, view_.width, view_.height, -view_.left, -view_.top}, w, h,
                   false};
+  }
+
+  // The screen the side now looked from is laid out on: the first
+  // picture's, or, a quarter turn from its side, the one the program would
+  // be given for the grid so turned (its columns and rows exchanged).
+  ScreenSize side_screen(const Screen& screen) const {
+    const ScreenSize first{screen.width, screen.height};
+    return source_ ? view_screen(side_, source_->first_side(), first, crosswise_) : first;
   }
 
   // The title says the view: its zoom, side and height.
@@ -291,7 +311,8 @@ class WindowDevice : public Device {
       w = surface->w;
       h = surface->h;
     }
-    return {w, h, screen.width, screen.height};
+    const ScreenSize side = side_screen(screen);
+    return {w, h, side.width, side.height};
   }
 
   // During drawing: whether the window has been closed, leaving the keys
@@ -319,11 +340,16 @@ class WindowDevice : public Device {
     if (!surface)
       return;
     int w = surface->w, h = surface->h;
-    const ViewRoom room{w, h, screen.width, screen.height};
-    view_ = fitted_ ? place(w, h, screen.width, screen.height) : keep_over(view_, room);
-    screen_width_ = screen.width;
-    if (!paint_drawn(screen, w, h))
-      paint_view(screen, view_, w, h, canvas_);
+    const ScreenSize side = side_screen(screen);
+    const ViewRoom room{w, h, side.width, side.height};
+    view_ = fitted_ ? place(w, h, side.width, side.height) : keep_over(view_, room);
+    screen_width_ = side.width;
+    if (!paint_drawn(screen, w, h)) {
+      // The screen itself, fitted whole where the view is of another
+      // screen's shape, until its first frame comes.
+      const bool own = side == ScreenSize{screen.width, screen.height};
+      paint_view(screen, own ? view_ : place(w, h, screen.width, screen.height), w, h, canvas_);
+    }
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
       return;
     SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_ARGB8888, canvas_.data(), w * 4,
@@ -366,7 +392,11 @@ class WindowDevice : public Device {
     }
     shown_drawn_ = true;
     if (frame_view_.whole) {
-      paint_view(*frame_, view_, w, h, canvas_);
+      // A whole frame of another screen's shape, from before a turn, fitted
+      // as it is until the new one comes.
+      const bool same = frame_->width == want->width && frame_->height == want->height;
+      paint_view(*frame_, same ? view_ : place(w, h, frame_->width, frame_->height), w, h,
+                 canvas_);
     } else {
       // The frame is the window's own pixels; an older one of another size
       // is shown from its top left until the new one comes.
@@ -384,9 +414,11 @@ class WindowDevice : public Device {
   // while the picture is shown.
   void grab(const Screen& screen) {
     std::string reason;
-    // What is shown: the view's frame, or the whole screen while the screen
-    // itself is shown.
-    const Screen& shown = shown_drawn_ && frame_ ? *frame_ : screen;
+    // The whole screen, however closely it is looked at, while the view is
+    // of the first side and height; else the frame of the view shown.
+    const bool first =
+        !source_ || (side_ == source_->first_side() && height_ == source_->first_height());
+    const Screen& shown = !first && shown_drawn_ && frame_ ? *frame_ : screen;
     std::optional<std::string> name = grab_screen(".", shown, reason);
     std::string title = title_ + " - " + (name ? *name : "grab failed: " + reason);
     SDL_SetWindowTitle(window_, title.c_str());
@@ -434,6 +466,7 @@ class WindowDevice : public Device {
   const Uint32 tty_event_;
   const Uint32 frame_event_;  // a frame the worker finished
   SurfaceSource* source_;
+  const ScreenSize crosswise_;  // the screen of a view a quarter turn from the first side
   bool asked_whether_ = false, draws_views_ = false;
   Side side_ = Side::kSouth;
   float height_ = 1;
@@ -508,5 +541,5 @@ std::unique_ptr<Device> start_window_device(const DeviceSetup& setup, int16_t& c
     return nullptr;
   }
   SDL_StopTextInput();  // keys, not text: no input method
-  return std::make_unique<WindowDevice>(window, setup.title, setup.source);
+  return std::make_unique<WindowDevice>(window, setup.title, setup.source, setup.crosswise);
 }

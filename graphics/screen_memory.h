@@ -1,0 +1,12 @@
+// The memory of a new screen.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// `count` pixels of colour 0. A big screen is asked of the system in huge
+// pages where it gives them, so that its first clearing takes a few page
+// faults rather than one for every 4 KiB. Throws std::bad_alloc as the
+// vector does.
+std::vector<uint8_t> new_screen_pixels(size_t count);

@@ -1,0 +1,20 @@
+#include "screen_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+// Small and big screens, the big ones asked for in huge pages, come all of
+// colour 0 and of the size asked for.
+TEST(ScreenMemory, NewPixelsAreAllColourZero) {
+  for (size_t count : {size_t{0}, size_t{1}, size_t{640} * 480, size_t{8004} * 6003}) {
+    SCOPED_TRACE(count);
+    const std::vector<uint8_t> pixels = new_screen_pixels(count);
+    ASSERT_EQ(pixels.size(), count);
+    EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint8_t p) { return p == 0; }));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// Loading a grid of another format than the text grid: the same report as
+// a text grid's (the size, a dot as each row is read, the range), and the
+// same rescaling, with the places that hold no value left out.
+#pragma once
+
+#include <string>
+
+#include "viewer/formats/raster_source.h"
+#include "viewer/read/grid_load.h"
+
+struct RasterLoad {
+  // Whether some place holds no value: the store holds NaN there, and each
+  // row's profile is broken at it.
+  bool gaps = false;
+};
+
+// Reads every row of `source` into a new store, reporting as load_grid
+// reports, and rescales the values onto 0.05 to 1.05; the places without a
+// value stay NaN and take no part in the range. Rows are read on up to
+// `threads` threads where the source allows. Returns false after reporting
+// why the grid can not be shown (a row that can not be read, no value at
+// all); grid->values is then either null or the caller's to free. `name` is
+// the file's, for the report of a failed read.
+bool load_raster(RasterSource& source, const std::string& name, const Say& say, unsigned threads,
+                 LoadedGrid* grid, RasterLoad* load);
+
+// The range of the values of `values[0, count)` that are not NaN, in
+// extended precision as the text grid's range is kept; false where every
+// value is NaN (or there is none). Sets *gaps where some value is NaN.
+bool value_range(const float* values, size_t count, long double* min, long double* max,
+                 bool* gaps);
+
+// Rescales as normalise does, leaving NaN where it stands: also for a grid
+// whose values are all equal, which rescaling fills with 0.05.
+void normalise_with_gaps(float* values, size_t count, long double min, long double max,
+                         unsigned threads);
