@@ -1,6 +1,7 @@
 // zelto run whole on a terminal, as a person runs it: in a tmux pane, with
 // the prompt answered by typing, the picture read off the pane, and the
 // terminal checked to be as it was once zelto has ended.
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -22,7 +23,7 @@ constexpr int kRows = 40;
 class Terminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    grid = dir.file("ripple.dat");
+    grid = dir.file(grid_name);
     RunResult sample = run({RIPLO_PATH}, {}, "");
     ASSERT_EQ(sample.status, 0);
     std::ofstream(grid, std::ios::binary)
@@ -38,7 +39,7 @@ class Terminal : public ::testing::Test {
         << "stty -a > before\n"
         << (job_control ? "set -m\n" : "")
         << "sh -c 'echo $$ > pid.new && mv pid.new pid && exec \"$0\" \"$1\"' '" << ZELTO_PATH
-        << "' ripple.dat\n"
+        << "' " << grid_name << "\n"
         << (job_control ? "echo $? > stopped.new; mv stopped.new stopped\n"
                           "stty -a > during\n"
                           "while [ ! -e go ]; do sleep 0.1; done\n"
@@ -190,6 +191,7 @@ class Terminal : public ::testing::Test {
   bool job_control = false;
   bool big_grid = false;
   std::string grid_text;  // the grid, where not riplo's or the wide one
+  std::string grid_name = "ripple.dat";
   int pane_columns = kColumns, pane_rows = kRows;
 };
 
@@ -198,6 +200,23 @@ class VolcanoTerminal : public Terminal {
   VolcanoTerminal() {
     grid_text = volcano_grid();
     pane_columns = 120;
+  }
+};
+
+// A CSV grid with a hole of empty fields in it: a grid with gaps.
+class GapsTerminal : public Terminal {
+ protected:
+  GapsTerminal() {
+    grid_name = "holed.csv";
+    for (int r = 0; r < 60; ++r) {
+      for (int c = 0; c < 80; ++c) {
+        if (c > 0)
+          grid_text += ",";
+        if (r <= 20 || r >= 35 || c <= 30 || c >= 50)
+          grid_text += std::to_string(std::sin(r * 0.1) * std::cos(c * 0.1));
+      }
+      grid_text += "\n";
+    }
   }
 };
 
@@ -331,6 +350,17 @@ TEST_F(BigGridTerminal, ShowsTheWholeSurface) {
 TEST_F(VolcanoTerminal, DenseRowsStayOpenLines) {
   show_picture();
   expect_surface_shape();
+  pane->keys({"x"});
+  expect_given_back("0");
+}
+
+// A grid with gaps, whose rows are drawn in pieces, is shown from its
+// screen as before, not drawn again as whole profiles (which know no
+// gaps): the picture comes up and a key ends it.
+TEST_F(GapsTerminal, GapsAreShownFromTheScreen) {
+  show_picture();
+  const BrailleDots dots = braille_dots(pane->capture(), pane_columns, pane_rows);
+  EXPECT_GT(std::count(dots.dots.begin(), dots.dots.end(), true), 100) << pane->capture();
   pane->keys({"x"});
   expect_given_back("0");
 }
