@@ -216,6 +216,7 @@ thin_lines() {
   echo "white $white, starting 2 x 2 blocks $blocks" >"$work/thin"
   [ "$white" -gt 0 ] && [ $((blocks * 10)) -lt "$white" ]
 }
+drawn_thin() { snapped_other "$1" "$2" && thin_lines "$1"; }
 title_has() {
   case "$(xdotool getwindowname "$window" 2>/dev/null)" in *"$1"*) return 0 ;; esac
   return 1
@@ -230,8 +231,10 @@ if open_window; then
   # window's own pixels rather than magnified.
   mouse 640 480 click 4
   check "the title names the zoom" eventually title_has " - zoom 3.00, from the south, height 1"
-  check "the zoomed picture is another" eventually snapped_other zoomed first
-  check "its lines are a pixel wide: $(thin_lines zoomed; cat "$work/thin")" thin_lines zoomed
+  # Until the view is drawn, the screen is shown magnified: its lines
+  # three pixels wide.
+  check "the zoomed view is drawn again, its lines a pixel wide" eventually drawn_thin zoomed first
+  check "($(cat "$work/thin"))" thin_lines zoomed
   # A right drag across a quarter turn's width turns the surface.
   mouse 500 480 mousedown 3 mousemove --window "$window" 560 480 \
     mousemove --window "$window" 640 480 mouseup 3
@@ -261,6 +264,9 @@ if open_window; then
     mousemove --window "$window" 440 300 mouseup 3
   check "the title names the side" eventually title_has "from the east"
   check "the turned picture comes" eventually snapped_other turned first
+  # 1076 x 807 fitted to the 920 x 690 window.
+  check "the title names the fitted zoom: $(xdotool getwindowname "$window")" \
+    eventually title_has " - zoom 0.86, from the east, height 1"
   press shift+alt+F9
   check "the title names the grab" eventually title_has " - zelto-001.png"
   check "the grab is the turned grid's screen, $(identify -format %wx%h "$work/terrain-east.png")" \

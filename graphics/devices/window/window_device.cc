@@ -293,7 +293,9 @@ class WindowDevice : public Device {
   }
 
   // The title says the view: its zoom, side and height.
-  void retitle() {
+  // Where only `changed` is asked, the title is left alone while the view
+  // it names stays the same, so that a grab's name stays up.
+  void retitle(bool changed = false) {
     if (!source_ || !window_)
       return;
     static const char* const kSides[] = {"south", "east", "north", "west"};
@@ -301,6 +303,9 @@ class WindowDevice : public Device {
     std::snprintf(text, sizeof text, " - zoom %.2f, from the %s, height %.3g",
                   screen_width_ > 0 ? static_cast<double>(view_.width) / screen_width_ : 1.0,
                   kSides[static_cast<int>(side_)], static_cast<double>(height_));
+    if (changed && titled_view_ == text)
+      return;
+    titled_view_ = text;
     SDL_SetWindowTitle(window_, (title_ + text).c_str());
   }
 
@@ -344,6 +349,9 @@ class WindowDevice : public Device {
     const ViewRoom room{w, h, side.width, side.height};
     view_ = fitted_ ? place(w, h, side.width, side.height) : keep_over(view_, room);
     screen_width_ = side.width;
+    // A turn onto another screen's shape fits the view only here.
+    if (!titled_view_.empty())
+      retitle(true);
     if (!paint_drawn(screen, w, h)) {
       // The screen itself, fitted whole where the view is of another
       // screen's shape, until its first frame comes.
@@ -472,6 +480,7 @@ class WindowDevice : public Device {
   float height_ = 1;
   int turn_drag_ = 0, lift_drag_ = 0;
   int screen_width_ = 0;
+  std::string titled_view_;  // the view the title names, once it names one
   std::unique_ptr<FrameWorker> worker_;
   Wanted asked_{};
   bool asked_once_ = false;
