@@ -31,7 +31,10 @@ constexpr bool crosswise_to(Side a, Side b) { return crosswise(a) != crosswise(b
 // high as the grid's values alone make them, laid out by the program's rule
 // on a screen of screen_width x screen_height pixels (the first picture's
 // screen, or a larger one to zoom in), of which the target shows the part
-// whose top left is (left, top).
+// whose top left is (left, top). Where `rows` or `columns` is not 0 the
+// grid seen from that side is drawn with that many rows or columns, each
+// drawn place the highest of the block it stands for, as --rows draws a
+// grid of fewer rows; 0 draws the grid's own.
 struct SurfaceView {
   Side from = Side::kSouth;
   float height = 1;
@@ -39,6 +42,8 @@ struct SurfaceView {
   int64_t screen_height = 0;
   int64_t left = 0;
   int64_t top = 0;
+  int rows = 0;
+  int columns = 0;
   bool operator==(const SurfaceView&) const = default;
 };
 
@@ -61,4 +66,14 @@ class SurfaceSource {
   // memory for it. Called from one thread at a time.
   virtual bool draw(const SurfaceView& view, Screen& target, const std::atomic<uint64_t>& latest,
                     uint64_t generation) = 0;
+  // `view` with the most rows and columns, up to those of the first
+  // picture, that its screen sets at least rows_apart and columns_apart
+  // pixels apart (at least one of each); 0 where the first picture's own
+  // are that far apart already. For a device whose pixels are so coarse
+  // that the grid's own rows would run together. A source that can not
+  // draw fewer rows gives the view as it is.
+  virtual SurfaceView separated(SurfaceView view, int /*rows_apart*/,
+                                int /*columns_apart*/) const {
+    return view;
+  }
 };

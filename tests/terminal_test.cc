@@ -1,6 +1,7 @@
 // zelto run whole on a terminal, as a person runs it: in a tmux pane, with
 // the prompt answered by typing, the picture read off the pane, and the
 // terminal checked to be as it was once zelto has ended.
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -22,10 +23,11 @@ constexpr int kRows = 40;
 class Terminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    grid = dir.file("ripple.dat");
+    grid = dir.file(grid_name);
     RunResult sample = run({RIPLO_PATH}, {}, "");
     ASSERT_EQ(sample.status, 0);
-    std::ofstream(grid, std::ios::binary) << (big_grid ? wide_grid() : sample.out);
+    std::ofstream(grid, std::ios::binary)
+        << (!grid_text.empty() ? grid_text : big_grid ? wide_grid() : sample.out);
 
     // The pane's script notes the terminal's settings on either side of
     // zelto, its pid, its status and what it left of the keys typed. With
@@ -37,7 +39,7 @@ class Terminal : public ::testing::Test {
         << "stty -a > before\n"
         << (job_control ? "set -m\n" : "")
         << "sh -c 'echo $$ > pid.new && mv pid.new pid && exec \"$0\" \"$1\"' '" << ZELTO_PATH
-        << "' ripple.dat\n"
+        << "' " << grid_name << "\n"
         << (job_control ? "echo $? > stopped.new; mv stopped.new stopped\n"
                           "stty -a > during\n"
                           "while [ ! -e go ]; do sleep 0.1; done\n"
@@ -49,7 +51,7 @@ class Terminal : public ::testing::Test {
         << "stty -icanon min 0 time 2; cat > leftover; stty icanon\n"
         << "touch done\n"
         << "exec sleep 600\n";
-    pane = std::make_unique<TmuxPane>("sh " + dir.file("pane.sh"), kColumns, kRows);
+    pane = std::make_unique<TmuxPane>("sh " + dir.file("pane.sh"), pane_columns, pane_rows);
     ASSERT_TRUE(pane->started()) << "tmux could not start (" << TMUX_PATH << ")";
   }
 
@@ -69,13 +71,18 @@ class Terminal : public ::testing::Test {
     ASSERT_TRUE(wait_until([&] { return pane->capture().find("recommended-->") != std::string::npos; }))
         << pane->capture();
     pane->keys({"1", "Enter"});
-    ASSERT_TRUE(wait_until([&] { return whole_picture(kColumns, kRows); })) << pane->capture();
+    ASSERT_TRUE(wait_until([&] { return whole_picture(pane_columns, pane_rows); })) << pane->capture();
     EXPECT_EQ(pane->query("#{cursor_flag}"), "0");  // hidden
   }
 
-  // The lit cells of the pane follow the surface: cells over black parts of
-  // the PNG picture of the same grid stay dark, cells over mostly white
-  // parts are light.
+  // The braille picture follows the surface: read back into dots, the
+  // cells it lights lie where the PNG picture of the same grid, spread over
+  // the same box, has lines (a cell lit where any pixel of its share is),
+  // and the other way round, each within a cell. The dots are drawn for
+  // the terminal's own grid, with the rows it sets apart, whose integer
+  // steps fill the box a little differently from the PNG's, so the
+  // agreement is of the shape rather than cell for cell; and dense areas
+  // stay open, few cells with all eight dots.
   void expect_surface_shape() {
     std::string png = dir.file("truth.png");
     RunResult truth = run({ZELTO_PATH, grid}, {"ZELTO_DEVICE=png:" + png}, "1\n");
@@ -84,34 +91,50 @@ class Terminal : public ::testing::Test {
     std::optional<Screen> screen = read_png(png, reason);
     ASSERT_TRUE(screen) << reason;
 
-    auto light = cell_lightness(pane->capture(true), kColumns, kRows);
-    CellBox box = fit_picture(screen->width, screen->height, {kColumns, kRows, 0, 0}, false);
-    int dark_checked = 0, light_checked = 0;
-    for (int row = 0; row < kRows; ++row) {
-      for (int column = 0; column < kColumns; ++column) {
-        // The cell's share of the screen, widened by a pixel each way for
-        // the encoder's smoothing.
-        int x0 = (column - box.left) * screen->width / box.columns - 1;
-        int x1 = (column - box.left + 1) * screen->width / box.columns + 1;
-        int y0 = (row - box.top) * screen->height / box.rows - 1;
-        int y1 = (row - box.top + 1) * screen->height / box.rows + 1;
-        int lit = 0, all = 0;
-        for (int y = std::max(y0, 0); y < std::min(y1, screen->height); ++y)
-          for (int x = std::max(x0, 0); x < std::min(x1, screen->width); ++x, ++all)
-            lit += screen->at(x, y) != 0;
-        double cell = light[row][column];
-        if (lit == 0) {
-          ++dark_checked;
-          EXPECT_LT(cell, 0.15) << "cell " << column << "," << row << " over black";
-        } else if (lit >= all * 3 / 4) {
-          ++light_checked;
-          EXPECT_GT(cell, 0.4) << "cell " << column << "," << row << " over white";
-        }
+    const std::string shown = pane->capture();
+    const BrailleDots dots = braille_dots(shown, pane_columns, pane_rows);
+    const CellBox box = fit_picture(screen->width, screen->height, {pane_columns, pane_rows, 0, 0}, false);
+    std::vector<std::vector<bool>> in_png(box.rows, std::vector<bool>(box.columns));
+    std::vector<std::vector<bool>> in_pane = in_png;
+    int lit_cells = 0;
+    for (int row = 0; row < box.rows; ++row) {
+      for (int column = 0; column < box.columns; ++column) {
+        for (int y = row * screen->height / box.rows; y < (row + 1) * screen->height / box.rows; ++y)
+          for (int x = column * screen->width / box.columns;
+               x < (column + 1) * screen->width / box.columns; ++x)
+            if (screen->at(x, y) != 0)
+              in_png[row][column] = true;
+        for (int k = 0; k < 8; ++k)
+          if (dots.at((box.left + column) * 2 + k % 2, (box.top + row) * 4 + k / 2))
+            in_pane[row][column] = true;
+        lit_cells += in_pane[row][column];
       }
     }
-    // The grid has both, in plenty: the check above looked at something.
-    EXPECT_GT(dark_checked, kColumns * kRows / 4);
-    EXPECT_GT(light_checked, 20);
+    // The share of the cells lit in `one` that have a cell lit in `other`
+    // next to them or in their place.
+    const auto near_share = [&](const auto& one, const auto& other) {
+      int lit = 0, near = 0;
+      for (int row = 0; row < box.rows; ++row)
+        for (int column = 0; column < box.columns; ++column) {
+          if (!one[row][column])
+            continue;
+          ++lit;
+          bool found = false;
+          for (int r = std::max(row - 1, 0); r <= std::min(row + 1, box.rows - 1); ++r)
+            for (int c = std::max(column - 1, 0); c <= std::min(column + 1, box.columns - 1); ++c)
+              found = found || other[r][c];
+          near += found;
+        }
+      return lit ? static_cast<double>(near) / lit : 0.0;
+    };
+    const double pane_on_png = near_share(in_pane, in_png), png_on_pane = near_share(in_png, in_pane);
+    RecordProperty("pane_on_png", std::to_string(pane_on_png));
+    RecordProperty("png_on_pane", std::to_string(png_on_pane));
+    EXPECT_GT(pane_on_png, 0.8) << shown;
+    EXPECT_GT(png_on_pane, 0.9) << shown;
+    // Not a blank, and open: few cells with every dot.
+    EXPECT_GT(lit_cells, box.columns * box.rows / 5) << shown;
+    EXPECT_LT(dots.full_cells, lit_cells / 10) << shown;
   }
 
   // zelto has ended with `status`, the terminal as it was before it (but
@@ -147,11 +170,62 @@ class Terminal : public ::testing::Test {
     return text;
   }
 
+  // A cone with a crater at its top, 87 columns by 61 rows: a dense,
+  // smooth grid whose rows lie close on a terminal.
+  static std::string volcano_grid() {
+    std::string text = "87 61\n";
+    char value[32];
+    for (int r = 0; r < 61; ++r)
+      for (int c = 0; c < 87; ++c) {
+        const double dx = (c - 43) / 30.0, dy = (r - 30) / 30.0, d = std::sqrt(dx * dx + dy * dy);
+        std::snprintf(value, sizeof value, "%.5f\n",
+                      std::exp(-d * d * 2.5) - 0.5 * std::exp(-d * d * 40) + 0.02 * std::sin(c));
+        text += value;
+      }
+    return text;
+  }
+
   TempDir dir;
   std::string grid;
   std::unique_ptr<TmuxPane> pane;
   bool job_control = false;
   bool big_grid = false;
+  std::string grid_text;  // the grid, where not riplo's or the wide one
+  std::string grid_name = "ripple.dat";
+  int pane_columns = kColumns, pane_rows = kRows;
+};
+
+class VolcanoTerminal : public Terminal {
+ protected:
+  VolcanoTerminal() {
+    grid_text = volcano_grid();
+    pane_columns = 120;
+  }
+};
+
+// A CSV grid with a hole of empty fields in it: a grid with gaps.
+class GapsTerminal : public Terminal {
+ protected:
+  GapsTerminal() {
+    grid_name = "holed.csv";
+    for (int r = 0; r < 60; ++r) {
+      for (int c = 0; c < 80; ++c) {
+        if (c > 0)
+          grid_text += ",";
+        if (r <= 20 || r >= 35 || c <= 30 || c >= 50)
+          grid_text += std::to_string(std::sin(r * 0.1) * std::cos(c * 0.1));
+      }
+      grid_text += "\n";
+    }
+  }
+};
+
+class WidePaneTerminal : public Terminal {
+ protected:
+  WidePaneTerminal() {
+    pane_columns = 200;
+    pane_rows = 60;
+  }
 };
 
 class BigGridTerminal : public Terminal {
@@ -265,6 +339,59 @@ TEST_F(BigGridTerminal, ShowsTheWholeSurface) {
         rightmost = std::max(rightmost, column);
       }
   EXPECT_GT(rightmost - leftmost, box.columns / 2) << pane->capture();
+  pane->keys({"x"});
+  expect_given_back("0");
+}
+
+// A dense grid, its 61 rows closer than a braille cell's height: the rows
+// drawn are those the dots set apart, so the picture stays a stack of
+// lines with open space between them rather than solid cells, and keeps
+// the cone's shape.
+TEST_F(VolcanoTerminal, DenseRowsStayOpenLines) {
+  show_picture();
+  expect_surface_shape();
+  pane->keys({"x"});
+  expect_given_back("0");
+}
+
+// A grid with gaps, whose rows are drawn in pieces, is shown from its
+// screen as before, not drawn again as whole profiles (which know no
+// gaps): the picture comes up and a key ends it.
+TEST_F(GapsTerminal, GapsAreShownFromTheScreen) {
+  show_picture();
+  const BrailleDots dots = braille_dots(pane->capture(), pane_columns, pane_rows);
+  EXPECT_GT(std::count(dots.dots.begin(), dots.dots.end(), true), 100) << pane->capture();
+  pane->keys({"x"});
+  expect_given_back("0");
+}
+
+// On 200 x 60 cells the dot grid is 320 x 240, a screen zelto can be given:
+// the braille dots are then, dot for dot, the picture zelto draws on that
+// screen with the rows those dots set two apart (the most n with
+// (239 div n) div 2 >= 2: 59 of the sample's 100).
+TEST_F(WidePaneTerminal, BrailleDotsAreThePictureAtTheDotsOwnSize) {
+  show_picture();
+  std::string png = dir.file("dots.png");
+  RunResult truth =
+      run({ZELTO_PATH, "--rows=59", grid}, {"ZELTO_DEVICE=png:" + png, "ZELTO_SIZE=320x240"}, "1\n");
+  ASSERT_EQ(truth.status, 0);
+  std::string reason;
+  std::optional<Screen> screen = read_png(png, reason);
+  ASSERT_TRUE(screen) << reason;
+  const CellBox box = fit_picture(640, 480, {pane_columns, pane_rows, 0, 0}, false);
+  ASSERT_EQ(box.columns * 2, screen->width);
+  ASSERT_EQ(box.rows * 4, screen->height);
+  const std::string shown = pane->capture();
+  const BrailleDots dots = braille_dots(shown, pane_columns, pane_rows);
+  int same = 0, lit = 0;
+  for (int y = 0; y < screen->height; ++y)
+    for (int x = 0; x < screen->width; ++x) {
+      const bool dot = dots.at(box.left * 2 + x, box.top * 4 + y);
+      same += dot == (screen->at(x, y) != 0);
+      lit += dot;
+    }
+  EXPECT_GT(lit, screen->width * screen->height / 10);
+  EXPECT_EQ(same, screen->width * screen->height) << shown;
   pane->keys({"x"});
   expect_given_back("0");
 }

@@ -173,3 +173,38 @@ std::vector<std::vector<double>> cell_lightness(const std::string& captured, int
   }
   return cells;
 }
+
+BrailleDots braille_dots(const std::string& captured, int columns, int rows) {
+  BrailleDots out;
+  out.width = columns * 2;
+  out.height = rows * 4;
+  out.dots.assign(static_cast<size_t>(out.width) * out.height, false);
+  // Dots 1 to 8 of a cell: their (x, y), bit by bit.
+  static constexpr int kAt[8][2] = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {0, 3}, {1, 3}};
+  int row = 0, column = 0;
+  for (size_t i = 0; i < captured.size() && row < rows;) {
+    auto byte = static_cast<uint8_t>(captured[i]);
+    if (byte == '\n') {
+      ++row;
+      column = 0;
+      ++i;
+      continue;
+    }
+    size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+    // U+2800 to U+28FF: E2 A0 80 to E2 A3 BF.
+    if (length == 3 && i + 2 < captured.size() && byte == 0xE2 && column < columns) {
+      auto b1 = static_cast<uint8_t>(captured[i + 1]), b2 = static_cast<uint8_t>(captured[i + 2]);
+      if (b1 >= 0xA0 && b1 <= 0xA3) {
+        const int bits = ((b1 - 0xA0) << 6) | (b2 & 0x3F);
+        out.full_cells += bits == 0xFF;
+        for (int bit = 0; bit < 8; ++bit)
+          if (bits >> bit & 1)
+            out.dots[static_cast<size_t>(row * 4 + kAt[bit][1]) * out.width + column * 2 +
+                     kAt[bit][0]] = true;
+      }
+    }
+    i += length;
+    ++column;
+  }
+  return out;
+}

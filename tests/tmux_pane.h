@@ -39,3 +39,16 @@ bool wait_until(const std::function<bool()>& ready,
 // its foreground, any other symbol counts as half of each.
 std::vector<std::vector<double>> cell_lightness(const std::string& captured, int columns,
                                                 int rows);
+
+// The braille dots of a plain capture (without colours): columns * 2 x
+// rows * 4 of them, row after row, true where a cell's symbol sets the dot
+// (U+2800 plus one bit a dot; any other character sets none). Also counts
+// the cells whose eight dots are all set.
+struct BrailleDots {
+  int width = 0;
+  int height = 0;
+  std::vector<bool> dots;
+  int full_cells = 0;
+  bool at(int x, int y) const { return dots[static_cast<size_t>(y) * width + x]; }
+};
+BrailleDots braille_dots(const std::string& captured, int columns, int rows);

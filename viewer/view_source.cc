@@ -5,6 +5,7 @@
 
 #include "base/cores.h"
 #include "base/parts.h"
+#include "grid_reduce.h"
 #include "view_draw.h"
 #include "wide_layout.h"
 
@@ -22,6 +23,28 @@ float largest_value(const GridRef& grid, unsigned threads) {
     tops[part] = top;
   });
   return *std::max_element(tops.begin(), tops.end());
+}
+
+// The most of `whole` rows (or columns) that a screen whose largest
+// coordinate that way is `most` sets `apart` pixels apart, by the layout's
+// step: at least 1.
+int most_apart(int whole, int64_t most, int apart, float scale, bool across) {
+  const auto step = [&](int count) {
+    const WideLayout l = across ? lay_out_wide(most, 1, 1, count, scale)
+                                : lay_out_wide(1, most, count, 1, scale);
+    return across ? l.stepx : l.stepy;
+  };
+  // The step falls as the count grows: the largest count whose step is far
+  // enough, by halving.
+  int lo = 1, hi = whole;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo + 1) / 2;
+    if (step(mid) >= apart)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  return lo;
 }
 
 }  // namespace
@@ -93,13 +116,87 @@ bool ViewSource::draw(const SurfaceView& view, Screen& target, const std::atomic
                       uint64_t generation) {
   if (levels_.empty() || !draws_views_)
     return false;
-  Level& level = levels_[level_for(view)];
-  know_top(level);
-  const GridRef grid = seen_from(level, view.from);
+  GridRef grid;
+  float top = 0;
+  if (view.rows > 0 || view.columns > 0) {
+    const GridRef shape = turned_shape(levels_.back().grid, view.from);
+    grid = fewer(view.from, view.rows > 0 ? view.rows : shape.rows,
+                 view.columns > 0 ? view.columns : shape.columns, top);
+  } else {
+    Level& level = levels_[level_for(view)];
+    know_top(level);
+    grid = seen_from(level, view.from);
+    top = level.top;
+  }
   if (!grid.values)
     return false;
   // At the first picture's height the values are taken as they stand.
   const float height = view.height == first_height_ ? 1.0f : view.height / first_height_;
-  return draw_view(grid, level.top, height, scale_, view, target,
+  return draw_view(grid, top, height, scale_, view, target,
                    [&] { return latest.load(std::memory_order_relaxed) != generation; });
+}
+
+SurfaceView ViewSource::separated(SurfaceView view, int rows_apart, int columns_apart) const {
+  view.rows = 0;
+  view.columns = 0;
+  if (levels_.empty() || view.screen_width < 1 || view.screen_height < 1)
+    return view;
+  // The first picture's grid, as seen from the view's side.
+  const GridRef shape = turned_shape(levels_.back().grid, view.from);
+  const int rows = most_apart(shape.rows, view.screen_height - 1, rows_apart, scale_, false);
+  const int columns =
+      most_apart(shape.columns, view.screen_width - 1, columns_apart, scale_, true);
+  if (rows < shape.rows || columns < shape.columns) {
+    view.rows = rows;
+    view.columns = columns;
+  }
+  return view;
+}
+
+GridRef ViewSource::fewer(Side from, int rows, int columns, float& top) {
+  const GridRef finest = levels_.front().grid;
+  const bool across = crosswise(from);
+  rows = std::min(rows, across ? finest.columns : finest.rows);
+  columns = std::min(columns, across ? finest.rows : finest.columns);
+  for (size_t i = 0; i < fewer_.size(); ++i) {
+    if (fewer_[i].from == from && fewer_[i].rows == rows && fewer_[i].columns == columns) {
+      std::rotate(fewer_.begin() + static_cast<std::ptrdiff_t>(i),
+                  fewer_.begin() + static_cast<std::ptrdiff_t>(i) + 1, fewer_.end());
+      top = fewer_.back().top;
+      return {fewer_.back().values.get(), rows, columns};
+    }
+  }
+  // As --rows reduces: from the grid as read, seen from the south, then
+  // turned to the side, as the program turns its reduced first picture;
+  // the grid as read is never turned whole for it.
+  const size_t count = static_cast<size_t>(rows) * static_cast<size_t>(columns);
+  auto* room = static_cast<float*>(std::malloc(count * sizeof(float)));
+  if (!room)
+    return {nullptr, rows, columns};
+  const size_t south_rows = static_cast<size_t>(across ? columns : rows);
+  const size_t south_columns = static_cast<size_t>(across ? rows : columns);
+  reduce_grid(finest.values, static_cast<size_t>(finest.rows), static_cast<size_t>(finest.columns),
+              room, south_rows, south_columns, threads_);
+  if (from != Side::kSouth) {
+    auto* turned = static_cast<float*>(std::malloc(count * sizeof(float)));
+    if (!turned) {
+      std::free(room);
+      return {nullptr, rows, columns};
+    }
+    turn_grid({room, static_cast<int>(south_rows), static_cast<int>(south_columns)}, from, turned,
+              threads_);
+    std::free(room);
+    room = turned;
+  }
+  if (fewer_.size() >= kFewerKept)
+    fewer_.erase(fewer_.begin());
+  Fewer kept;
+  kept.from = from;
+  kept.rows = rows;
+  kept.columns = columns;
+  kept.values = std::unique_ptr<float, void (*)(void*)>(room, std::free);
+  kept.top = largest_value({room, rows, columns}, threads_);
+  top = kept.top;
+  fewer_.push_back(std::move(kept));
+  return {room, rows, columns};
 }

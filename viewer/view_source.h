@@ -25,6 +25,7 @@ class ViewSource : public SurfaceSource {
   bool draws_views(int screen_width, int screen_height) override;
   bool draw(const SurfaceView& view, Screen& target, const std::atomic<uint64_t>& latest,
             uint64_t generation) override;
+  SurfaceView separated(SurfaceView view, int rows_apart, int columns_apart) const override;
 
   // The level a view on a screen of that size is drawn from: the finest
   // whose rows and columns that screen sets at least a pixel apart, else
@@ -46,7 +47,22 @@ class ViewSource : public SurfaceSource {
   // memory to turn it.
   GridRef seen_from(Level& level, Side from);
 
+  // The finest level seen from `from` and reduced to rows x columns, kept
+  // for later draws at that count; values nullptr where there is no memory.
+  GridRef fewer(Side from, int rows, int columns, float& top);
+
+  // A grid of fewer rows or columns drawn for a view, the few latest kept.
+  struct Fewer {
+    Side from = Side::kSouth;
+    int rows = 0;
+    int columns = 0;
+    float top = 0;
+    std::unique_ptr<float, void (*)(void*)> values{nullptr, nullptr};
+  };
+  static constexpr size_t kFewerKept = 4;
+
   std::vector<Level> levels_;
+  std::vector<Fewer> fewer_;  // the latest last
   float scale_;
   Side first_side_;
   float first_height_;

@@ -1,5 +1,6 @@
 #include "terminal_device.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include "graphics/tty/signals.h"
 #include "graphics/tty/terminal_hold.h"
 #include "graphics/tty/tty_keys.h"
+#include "braille_dots.h"
 #include "terminal_fit.h"
 #include "terminal_form.h"
 #include "terminal_query.h"
@@ -40,10 +42,14 @@ constexpr std::string_view kClear = "\x1b[0m\x1b[H\x1b[2J";
 // Kitty keeps pictures apart from the text: they are deleted by name.
 constexpr std::string_view kKittyDelete = "\x1b_Ga=d\x1b\\";
 
-// Braille symbols: dots to a cell, and the one without any.
-constexpr int kBrailleDotsAcross = 2;
-constexpr int kBrailleDotsDown = 4;
-constexpr gunichar kBlankBraille = 0x2800;
+// Braille symbols: the one without any dot.
+constexpr gunichar kBlankBraille = kBrailleBlank;
+// How far apart, in dots, the rows of a picture drawn at the braille dots
+// are laid: one row's outline a line of dots, a row of dots open below it
+// before the next, so that dense rows do not run into a solid area. The
+// columns need only a dot each.
+constexpr int kBrailleRowsApart = 2;
+constexpr int kBrailleColumnsApart = 1;
 // The pixels libchafa matches a symbol against, each way.
 constexpr int kChafaCellPixels = 8;
 
@@ -81,8 +87,9 @@ TerminalLook picture_look(const TerminalForm& form) {
 class TerminalDevice : public Device {
  public:
   // Owns `fd`.
-  TerminalDevice(int fd, std::string title)
+  TerminalDevice(int fd, std::string title, SurfaceSource* source)
       : fd_(fd),
+        source_(source),
         info_(detect_terminal(environ)),
         no_colour_(no_colour_wanted()),
         title_(std::move(title)) {}
@@ -248,12 +255,70 @@ class TerminalDevice : public Device {
   };
 
   std::string encode(const Screen& full, const TerminalForm& form, const CellBox& box,
-                     const CellPixels& cell) const {
+                     const CellPixels& cell) {
+    if (form.pixels == CHAFA_PIXEL_MODE_SYMBOLS) {
+      if (std::optional<std::string> dots = braille_picture(full, form, box))
+        return *dots;
+    }
     const Pixels pixels = pixels_for(full, form, box, cell);
     ChafaCanvasConfig* config = canvas_config(form, box, cell);
     ChafaCanvas* canvas = chafa_canvas_new(config);
     chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, pixels.rgba.data(),
                                  pixels.width, pixels.height, pixels.width * 4);
+    GString* printed = chafa_canvas_print(canvas, info_);
+    std::string picture(printed->str, printed->len);
+    g_string_free(printed, TRUE);
+    chafa_canvas_unref(canvas);
+    chafa_canvas_config_unref(config);
+    return picture;
+  }
+
+  // The picture drawn again by the program on a screen of the box's braille
+  // dots, with the rows those dots can set apart, each dot shown as one dot
+  // of a symbol; nothing where the program can not draw it so.
+  std::optional<std::string> braille_picture(const Screen& full, const TerminalForm& form,
+                                             const CellBox& box) {
+    if (!source_)
+      return std::nullopt;
+    if (!draws_views_)
+      draws_views_ = source_->draws_views(full.width, full.height);
+    if (!*draws_views_)
+      return std::nullopt;
+    SurfaceView view;
+    view.from = source_->first_side();
+    view.height = source_->first_height();
+    view.screen_width = box.columns * kBrailleDotsAcross;
+    view.screen_height = box.rows * kBrailleDotsDown;
+    view = source_->separated(view, kBrailleRowsApart, kBrailleColumnsApart);
+    Screen dots;
+    dots.width = static_cast<int>(view.screen_width);
+    dots.height = static_cast<int>(view.screen_height);
+    dots.pixels.resize(static_cast<size_t>(dots.width) * static_cast<size_t>(dots.height));
+    const std::atomic<uint64_t> latest{0};
+    if (!source_->draw(view, dots, latest, 0))
+      return std::nullopt;
+    const std::vector<BrailleCell> cells = braille_cells(dots);
+
+    ChafaCanvasConfig* config = canvas_config(form, box, CellPixels{});
+    ChafaCanvas* canvas = chafa_canvas_new(config);
+    // A canvas prints only what it has been drawn once: a pixel of the
+    // background first, then every cell set.
+    const uint8_t background[4] = {static_cast<uint8_t>(kPalette[0] >> 16),
+                                   static_cast<uint8_t>(kPalette[0] >> 8),
+                                   static_cast<uint8_t>(kPalette[0]), 0xFF};
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, background, 1, 1, 4);
+    // The dots in their colour on the screen's background, the blank
+    // cells spaces, as the symbols drawn from pixels show them.
+    const gint back = static_cast<gint>(kPalette[0]);
+    for (int row = 0; row < box.rows; ++row) {
+      for (int column = 0; column < box.columns; ++column) {
+        const BrailleCell& c = cells[static_cast<size_t>(row) * box.columns + column];
+        const bool blank = c.symbol == kBrailleBlank;
+        chafa_canvas_set_char_at(canvas, column, row, blank ? ' ' : c.symbol);
+        chafa_canvas_set_colors_at(canvas, column, row,
+                                   blank ? back : static_cast<gint>(kPalette[c.colour]), back);
+      }
+    }
     GString* printed = chafa_canvas_print(canvas, info_);
     std::string picture(printed->str, printed->len);
     g_string_free(printed, TRUE);
@@ -359,6 +424,8 @@ class TerminalDevice : public Device {
   }
 
   int fd_;
+  SurfaceSource* source_;  // the program's, to draw the picture at the dots; may be nullptr
+  std::optional<bool> draws_views_;  // asked once, at the first braille picture
   ChafaTermInfo* info_ = nullptr;
   const bool no_colour_;
   const std::string title_;  // the program's, which a grab's note follows
@@ -385,7 +452,7 @@ std::unique_ptr<Device> start_terminal_device(const DeviceSetup& setup, int16_t&
     reason = "can not start the terminal device: " + *refused;
     return nullptr;
   }
-  auto device = std::make_unique<TerminalDevice>(fd, setup.title);
+  auto device = std::make_unique<TerminalDevice>(fd, setup.title, setup.source);
   if (!device->begin()) {
     code = kGrNotDetected;
     return nullptr;

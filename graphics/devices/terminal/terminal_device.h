@@ -1,7 +1,8 @@
 // The terminal device: the screen shown on the controlling terminal itself,
 // on its alternate screen, by libchafa in the best form the terminal has
-// (kitty or sixel graphics, else coloured symbols), and the terminal given
-// back as it was when the graphics close.
+// (kitty or sixel graphics, else coloured braille symbols, drawn again by
+// the program's surface source for the terminal's own dots where there is
+// one), and the terminal given back as it was when the graphics close.
 #pragma once
 
 #include "graphics/devices/device.h"

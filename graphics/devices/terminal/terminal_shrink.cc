@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-namespace {
-
-// The colour's lightness, as the eye sees it, in 1/1000ths.
-int lightness(uint8_t colour) {
+int colour_lightness(uint8_t colour) {
   uint32_t rgb = kPalette[colour & 15];
   return static_cast<int>(299 * (rgb >> 16 & 0xFF) + 587 * (rgb >> 8 & 0xFF) + 114 * (rgb & 0xFF));
 }
+
+namespace {
 
 // The first source pixel of target pixel `i` of `count` across `size`.
 int start(int i, int size, int count) {
@@ -20,7 +19,7 @@ int start(int i, int size, int count) {
 Screen shrink_keeping_lines(const Screen& screen, int width, int height) {
   int light[16];
   for (int c = 0; c < 16; ++c)
-    light[c] = lightness(static_cast<uint8_t>(c));
+    light[c] = colour_lightness(static_cast<uint8_t>(c));
   Screen small{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height)};
   for (int y = 0; y < height; ++y) {
     int y0 = start(y, screen.height, height);
