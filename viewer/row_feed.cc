@@ -5,6 +5,7 @@
 
 #include "base/cores.h"
 #include "base/parts.h"
+#include "base/sleep_wait.h"
 #include "base/spin_pause.h"
 
 namespace {
@@ -36,7 +37,7 @@ void wait_for(const std::atomic<int32_t>& a, std::atomic<bool>& sleeping, Ok ok)
     sleeping.store(true);
     const int32_t v = a.load();
     if (!ok(v))
-      a.wait(v);
+      sleep_while(a, v);
     sleeping.store(false, std::memory_order_relaxed);
   }
 }
@@ -44,7 +45,7 @@ void wait_for(const std::atomic<int32_t>& a, std::atomic<bool>& sleeping, Ok ok)
 void change(std::atomic<int32_t>& a, int32_t v, const std::atomic<bool>& sleeping) {
   a.store(v);
   if (sleeping.load())
-    a.notify_all();
+    wake_all(a);
 }
 
 }  // namespace
@@ -104,7 +105,7 @@ void RowFeed::stop() {
   // Frees every place, so that no thread waits for one.
   for (size_t t = 0; t < threads_.size(); ++t) {
     lanes_[t].asked.store(rows_);
-    lanes_[t].asked.notify_all();
+    wake_all(lanes_[t].asked);
   }
   for (std::thread& t : threads_)
     t.join();

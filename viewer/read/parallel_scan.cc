@@ -16,6 +16,7 @@
 #include "base/parts.h"
 #include "block_scan.h"
 #include "block_text.h"
+#include "base/sleep_wait.h"
 #include "base/spin_pause.h"
 
 namespace {
@@ -135,7 +136,8 @@ class Scanners {
   }
   ~Scanners() {
     submitted_.fetch_or(kClosing);
-    submitted_.notify_all();
+    scanners_bell_.fetch_add(1);
+    wake_all(scanners_bell_);
     for (std::thread& t : threads_)
       t.join();
   }
@@ -146,16 +148,22 @@ class Scanners {
     const uint64_t n = submitted_.load(std::memory_order_relaxed);
     queue_[n % queue_.size()] = job;
     submitted_.store(n + 1);
-    if (sleepers_.load() > 0)
-      submitted_.notify_one();
+    if (sleepers_.load() > 0) {
+      scanners_bell_.fetch_add(1);
+      wake_one(scanners_bell_);
+    }
   }
   void wait(Job* job) {
     // A short wait spins; a longer one sleeps until the job's thread wakes it.
     if (spin_until([job] { return job->done.load(std::memory_order_acquire); }))
       return;
     reader_sleeping_.store(true);
-    while (!job->done.load())
-      job->done.wait(false);
+    for (;;) {
+      const uint32_t bell = reader_bell_.load();
+      if (job->done.load())
+        break;
+      sleep_while(reader_bell_, bell);
+    }
     reader_sleeping_.store(false, std::memory_order_relaxed);
   }
 
@@ -170,8 +178,10 @@ class Scanners {
         Job* job = queue_[claimed % queue_.size()];
         scan_job(*job);
         job->done.store(true);
-        if (reader_sleeping_.load())
-          job->done.notify_all();
+        if (reader_sleeping_.load()) {
+          reader_bell_.fetch_add(1);
+          wake_one(reader_bell_);
+        }
         continue;
       }
       if (seen & kClosing)
@@ -181,8 +191,9 @@ class Scanners {
       if (spin_until([&] { return submitted_.load(std::memory_order_relaxed) != seen; }))
         continue;
       sleepers_.fetch_add(1);
+      const uint32_t bell = scanners_bell_.load();
       if (submitted_.load() == seen)
-        submitted_.wait(seen);
+        sleep_while(scanners_bell_, bell);
       sleepers_.fetch_sub(1, std::memory_order_relaxed);
     }
   }
@@ -193,6 +204,9 @@ class Scanners {
   std::atomic<uint64_t> claimed_ = 0;    // jobs taken by a scanning thread
   std::atomic<unsigned> sleepers_ = 0;   // scanning threads asleep, or about to be
   std::atomic<bool> reader_sleeping_ = false;  // this thread, waiting for a job
+  // What each side sleeps on: rung, once the work is visible, for a sleeper.
+  std::atomic<uint32_t> scanners_bell_ = 0;
+  std::atomic<uint32_t> reader_bell_ = 0;
   StorePages pages_;
   std::vector<std::thread> threads_;
 };
