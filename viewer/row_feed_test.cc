@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <memory>
@@ -24,13 +25,13 @@ std::vector<float> random_values(size_t count, unsigned seed) {
 // Every row the feed gives, asked for in order, against lay_out_row's own;
 // gives the threads it laid them out on.
 size_t expect_rows_as_laid_out(int16_t rows, int16_t columns, unsigned threads,
-                             const SurfaceLayout& layout) {
+                             const SurfaceLayout& layout, int16_t batch = 0) {
   const std::vector<float> values =
       random_values(static_cast<size_t>(rows) * static_cast<size_t>(columns), 5);
   const size_t n = 2 * (static_cast<size_t>(columns) + 2);
   std::vector<int16_t> points(n), want(n);
-  RowFeed feed(layout, values.data(), rows, columns, points.data(), threads);
-  if (threads > 0) {
+  RowFeed feed(layout, values.data(), rows, columns, points.data(), threads, batch);
+  if (threads > 0 && batch == 0) {
     // A thread a row at most, and one alone is the caller's.
     const size_t started = std::min<size_t>(threads, rows);
     EXPECT_EQ(feed.threads(), started > 1 ? started : 0);
@@ -40,7 +41,8 @@ size_t expect_rows_as_laid_out(int16_t rows, int16_t columns, unsigned threads,
     lay_out_row(layout, y1, values.data() + static_cast<size_t>(y1) * columns, columns,
                 want.data());
     EXPECT_EQ(std::vector<int16_t>(got, got + n), want)
-        << rows << " x " << columns << " on " << threads << " threads, row " << y1;
+        << rows << " x " << columns << " on " << threads << " threads, batch " << batch
+        << ", row " << y1;
     if (::testing::Test::HasFailure()) break;
   }
   return feed.threads();
@@ -59,6 +61,51 @@ TEST(RowFeed, GivesEachRowAsLaidOut) {
   const SurfaceLayout layouts[] = {{159, 0, 0}, {300, 3, 2}, {-20000, 1000, -700}};
   for (const SurfaceLayout& layout : layouts)
     for (const Case& c : cases) expect_rows_as_laid_out(c.rows, c.columns, c.threads, layout);
+}
+
+TEST(RowFeed, GivesEachRowAsLaidOutInBatchesOfEverySize) {
+  // Every batch from a row alone to more than the grid's rows: batches that
+  // divide the rows and ones that leave a short last batch, rings of two
+  // batches a thread taken over and again, fewer batches than threads.
+  const SurfaceLayout layout{300, 3, 2};
+  const int16_t rows = 37;
+  for (unsigned threads : {2u, 3u, 5u})
+    for (int16_t batch = 1; batch <= rows + 3; ++batch) {
+      const std::vector<float> values = random_values(static_cast<size_t>(rows) * 9, 3);
+      std::vector<int16_t> points(2 * 11);
+      RowFeed feed(layout, values.data(), rows, 9, points.data(), threads, batch);
+      const int16_t taken = std::min(batch, rows);
+      const size_t batches = static_cast<size_t>((rows + taken - 1) / taken);
+      // A thread a batch at most; a batch of all the rows is the caller's.
+      const size_t started = std::min<size_t>(threads, batches);
+      EXPECT_EQ(feed.threads(), started > 1 ? started : 0) << threads << " threads, batch " << batch;
+      if (feed.threads() > 0) {
+        EXPECT_EQ(feed.batch(), taken);
+      }
+      expect_rows_as_laid_out(rows, 9, threads, layout, batch);
+      if (::testing::Test::HasFailure()) return;
+    }
+}
+
+TEST(RowFeed, ChoosesBatchesThatKeepEveryThreadBusy) {
+  // However long the rows, each thread has two batches from the start.
+  struct Case {
+    int16_t rows, columns;
+    unsigned threads;
+  };
+  const Case cases[] = {{3000, 3000, 14}, {3071, 4095, 14}, {40, 20000, 8}, {32767, 3, 4}, {9, 5, 4}};
+  std::vector<int16_t> points;
+  for (const Case& c : cases) {
+    const std::vector<float> values(static_cast<size_t>(c.rows) * static_cast<size_t>(c.columns), 0.5f);
+    points.resize(2 * (static_cast<size_t>(c.columns) + 2));
+    RowFeed feed(SurfaceLayout{159, 0, 0}, values.data(), c.rows, c.columns, points.data(), c.threads);
+    SCOPED_TRACE(std::to_string(c.rows) + " x " + std::to_string(c.columns));
+    ASSERT_EQ(feed.threads(), std::min<size_t>(c.threads, c.rows));
+    EXPECT_GE(feed.batch(), 1);
+    EXPECT_GE((c.rows + feed.batch() - 1) / feed.batch(), static_cast<int32_t>(std::min<size_t>(2 * c.threads, c.rows)));
+    // A long row goes over alone or with a few others, a short one with many.
+    EXPECT_LE(static_cast<size_t>(feed.batch() - 1) * static_cast<size_t>(c.columns), size_t{1} << 15);
+  }
 }
 
 TEST(RowFeed, LargeGridIsLaidOutAheadAndSmallOneIsNot) {
@@ -87,6 +134,36 @@ TEST(RowFeed, LetsGoOfRowsNotAskedFor) {
     ended->set_value();
   }).detach();
   EXPECT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+}
+
+TEST(RowFeed, EndsWhenDroppedAtAnyRow) {
+  // Dropped before any row, within the first batch, at a batch's edge and
+  // just past it, with its threads laying out or waiting for a place, each
+  // feed must end; what it gave up to then is as laid out.
+  static std::vector<float> values = random_values(400 * 30, 9);
+  struct Case {
+    int16_t batch, asked;
+  };
+  static const Case cases[] = {{1, 0}, {1, 5}, {4, 0}, {4, 3}, {4, 4}, {4, 5}, {7, 70}, {50, 1}, {399, 2}};
+  auto ended = std::make_shared<std::promise<bool>>();
+  std::future<bool> done = ended->get_future();
+  std::thread([ended] {
+    bool same = true;
+    for (unsigned threads : {2u, 4u})
+      for (const Case& c : cases) {
+        std::vector<int16_t> points(2 * 32), want(2 * 32);
+        RowFeed feed(SurfaceLayout{100, 1, 1}, values.data(), 400, 30, points.data(), threads, c.batch);
+        for (int16_t y1 = 0; y1 < c.asked; ++y1) {
+          const int16_t* got = feed.row(y1);
+          lay_out_row(SurfaceLayout{100, 1, 1}, y1, values.data() + static_cast<size_t>(y1) * 30, 30,
+                      want.data());
+          same = same && std::equal(want.begin(), want.end(), got);
+        }
+      }
+    ended->set_value(same);
+  }).detach();
+  ASSERT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_TRUE(done.get()) << "a row given before the feed was dropped differs from its layout";
 }
 
 }  // namespace

@@ -16,13 +16,14 @@
 #include "base/parts.h"
 #include "block_scan.h"
 #include "block_text.h"
+#include "base/sleep_wait.h"
 #include "base/spin_pause.h"
 
 namespace {
 
 // Blocks in flight at most, whatever the number of threads: with a block of
 // 128 KiB and its values (at worst one per two bytes) that is at most about
-// 16 MiB of working space.
+// 16 MiB of working space, four times that with a long file's blocks.
 constexpr size_t kMostInFlight = 32;
 
 // A block without white space beyond this many blocks' length is a number
@@ -31,6 +32,10 @@ constexpr size_t kLongestUncut = 8;
 
 // Blocks scanned on this thread before any thread is started.
 constexpr size_t kBlocksAlone = 4;
+
+// A file this long at least is read in blocks of kLongFileBlock bytes.
+constexpr size_t kLongFile = size_t{64} << 20;
+constexpr size_t kLongFileBlock = size_t{512} << 10;
 
 struct Job {
   BlockText text;
@@ -108,10 +113,6 @@ class StorePages {
   std::atomic<size_t> next_ = 0;
 };
 
-// Spins of a scanning thread on the look-out for a block before it sleeps,
-// some tens of microseconds.
-constexpr int kLookouts = 4000;
-
 // Scanning threads that take jobs in any order; the reader waits for each job
 // in its turn. As many threads as can be started, maybe none. With no job to
 // scan they map the store's pages.
@@ -119,8 +120,13 @@ constexpr int kLookouts = 4000;
 // The hand-over takes no lock: with a lock, every thread that finished a
 // block queued up on it, and this thread behind them, for longer than it
 // takes to cut a block. This thread alone submits; a scanning thread claims
-// the next job submitted, and looks out for one a little while before it
-// sleeps.
+// the next job submitted, and looks out for one some microseconds before it
+// sleeps. Each side wakes the other only when it sleeps: a wake-up is a
+// system call, where a block scanned while the other looks out costs none.
+// Who goes to sleep says so first and then looks once more, and who hands
+// over makes the work visible first and then looks for sleepers (both in
+// the one order of all sequentially consistent operations), so that one of
+// the two always sees the other.
 class Scanners {
  public:
   Scanners(unsigned threads, size_t slots, float* store, size_t count)
@@ -129,8 +135,9 @@ class Scanners {
     start_threads(threads_, threads, [this](unsigned) { work(); });
   }
   ~Scanners() {
-    submitted_.fetch_or(kClosing, std::memory_order_release);
-    submitted_.notify_all();
+    submitted_.fetch_or(kClosing);
+    scanners_bell_.fetch_add(1);
+    wake_all(scanners_bell_);
     for (std::thread& t : threads_)
       t.join();
   }
@@ -140,13 +147,24 @@ class Scanners {
     job->done.store(false, std::memory_order_relaxed);
     const uint64_t n = submitted_.load(std::memory_order_relaxed);
     queue_[n % queue_.size()] = job;
-    submitted_.store(n + 1, std::memory_order_release);
-    submitted_.notify_one();
+    submitted_.store(n + 1);
+    if (sleepers_.load() > 0) {
+      scanners_bell_.fetch_add(1);
+      wake_one(scanners_bell_);
+    }
   }
   void wait(Job* job) {
     // A short wait spins; a longer one sleeps until the job's thread wakes it.
-    while (!job->done.load(std::memory_order_acquire))
-      job->done.wait(false, std::memory_order_acquire);
+    if (spin_until([job] { return job->done.load(std::memory_order_acquire); }))
+      return;
+    reader_sleeping_.store(true);
+    for (;;) {
+      const uint32_t bell = reader_bell_.load();
+      if (job->done.load())
+        break;
+      sleep_while(reader_bell_, bell);
+    }
+    reader_sleeping_.store(false, std::memory_order_relaxed);
   }
 
  private:
@@ -159,21 +177,24 @@ class Scanners {
           continue;
         Job* job = queue_[claimed % queue_.size()];
         scan_job(*job);
-        job->done.store(true, std::memory_order_release);
-        job->done.notify_one();
+        job->done.store(true);
+        if (reader_sleeping_.load()) {
+          reader_bell_.fetch_add(1);
+          wake_one(reader_bell_);
+        }
         continue;
       }
       if (seen & kClosing)
         return;
       if (pages_.map_next())
         continue;
-      int i = 0;
-      while (i < kLookouts && submitted_.load(std::memory_order_relaxed) == seen) {
-        spin_pause();
-        ++i;
-      }
-      if (i == kLookouts)
-        submitted_.wait(seen, std::memory_order_acquire);
+      if (spin_until([&] { return submitted_.load(std::memory_order_relaxed) != seen; }))
+        continue;
+      sleepers_.fetch_add(1);
+      const uint32_t bell = scanners_bell_.load();
+      if (submitted_.load() == seen)
+        sleep_while(scanners_bell_, bell);
+      sleepers_.fetch_sub(1, std::memory_order_relaxed);
     }
   }
 
@@ -181,6 +202,11 @@ class Scanners {
   std::vector<Job*> queue_;  // a ring: job n in place n % slots
   std::atomic<uint64_t> submitted_ = 0;  // jobs submitted, and kClosing when done
   std::atomic<uint64_t> claimed_ = 0;    // jobs taken by a scanning thread
+  std::atomic<unsigned> sleepers_ = 0;   // scanning threads asleep, or about to be
+  std::atomic<bool> reader_sleeping_ = false;  // this thread, waiting for a job
+  // What each side sleeps on: rung, once the work is visible, for a sleeper.
+  std::atomic<uint32_t> scanners_bell_ = 0;
+  std::atomic<uint32_t> reader_bell_ = 0;
   StorePages pages_;
   std::vector<std::thread> threads_;
 };
@@ -401,15 +427,21 @@ void BlockReader::hand_back(std::string_view rest) {
 
 }  // namespace
 
-ReadPlan plan_for_this_machine() {
+ReadPlan plan_for_this_machine(size_t file_size) {
   ReadPlan plan;
   plan.threads = usable_cores();
+  // Each block is a hand-over between two threads: a file of hundreds of
+  // blocks takes them four times as long, still hundreds, and the blocks in
+  // flight a few tens of megabytes at most, beside a store of far more.
+  if (plan.threads > 1 && file_size >= kLongFile)
+    plan.block = kLongFileBlock;
   return plan;
 }
 
 ValueReport read_values(TextSource& source, float* store, size_t rows, size_t columns,
                         const std::function<void()>& on_row) {
-  return read_values_in_blocks(source, store, rows, columns, on_row, plan_for_this_machine());
+  return read_values_in_blocks(source, store, rows, columns, on_row,
+                               plan_for_this_machine(source.file_size()));
 }
 
 ValueReport read_values_in_blocks(TextSource& source, float* store, size_t rows,

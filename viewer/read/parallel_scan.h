@@ -22,8 +22,9 @@ struct ReadPlan {
   size_t block = 128 << 10;  // bytes of text per block, about
 };
 
-// One scanning thread per core the process may use.
-ReadPlan plan_for_this_machine();
+// One scanning thread per core the process may use, and for a long file
+// (file_size bytes; 0 when not known) bigger blocks, fewer to hand over.
+ReadPlan plan_for_this_machine(size_t file_size = 0);
 
 // Reads rows x columns values into the store, row by row, calling on_row as
 // each row begins, with the result of read_values_one_by_one: large regular

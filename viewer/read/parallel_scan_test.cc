@@ -226,6 +226,22 @@ TEST(BlockScan, ReadValuesGivesTheOneByOneResult) {
   EXPECT_EQ(one.filled_at_row, (std::vector<size_t>{0, 2, 4}));
 }
 
+// A long regular file goes over in fewer, bigger blocks where there are
+// threads to hand them to; a short one, or a source of unknown length, in
+// the usual ones.
+TEST(BlockScan, LongFilesGoOverInBiggerBlocks) {
+  const ReadPlan usual = plan_for_this_machine();
+  EXPECT_EQ(usual.block, ReadPlan{}.block);
+  EXPECT_EQ(plan_for_this_machine(size_t{1} << 20).block, usual.block);
+  const ReadPlan longer = plan_for_this_machine(size_t{1} << 30);
+  EXPECT_EQ(longer.threads, usual.threads);
+  if (usual.threads > 1) {
+    EXPECT_GT(longer.block, usual.block);
+  } else {
+    EXPECT_EQ(longer.block, usual.block);
+  }
+}
+
 // A grid typed row by row into a pipe: the writer sends each row only once
 // the reader has begun it, so a reader that waits for more text than the
 // next value needs never begins the next row. The writer's wait is bounded,

@@ -18,6 +18,8 @@ constexpr size_t kFirstBlock = 1 << 12;
 TextSource::TextSource(int fd, Mode mode) : fd_(fd), mode_(mode) {
   struct stat status;
   may_read_ahead_ = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  if (may_read_ahead_ && status.st_size > 0)
+    file_size_ = static_cast<size_t>(status.st_size);
 }
 
 TextSource::TextSource(std::string_view text, Mode mode) : mode_(mode), ended_(true) {

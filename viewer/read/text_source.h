@@ -43,6 +43,9 @@ class TextSource {
   // Reading ahead never waits for a writer: the file is a regular one. From
   // a pipe or a terminal, a read waits for bytes that may never come.
   bool may_read_ahead() const { return may_read_ahead_; }
+  // The bytes of a regular file as it stood when opened, a hint at how long
+  // the text is; 0 for anything else.
+  size_t file_size() const { return file_size_; }
   // The text ended at a read that failed, not at its true end: whether a
   // number runs on past that point is not known.
   bool cut_short() const { return unseen_error_ != 0; }
@@ -66,6 +69,7 @@ class TextSource {
   int fd_ = -1;
   Mode mode_;
   bool may_read_ahead_ = true;
+  size_t file_size_ = 0;
   bool ended_ = false;
   bool read_before_ = false;  // more() has read from the file
   int error_ = 0;

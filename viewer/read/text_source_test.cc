@@ -53,6 +53,25 @@ TEST(TextSource, SkipLineDropsTheRestOfTheLine) {
 }
 
 // Numbers split across the blocks of a pipe are read whole.
+TEST(TextSource, KnowsTheSizeOfARegularFileAlone) {
+  char name[] = "/tmp/zelto-text-source-XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  unlink(name);
+  EXPECT_EQ(TextSource(fd, TextSource::kDosText).file_size(), 0u) << "an empty file";
+  const std::string text = "3 2\r\n1 2 3\r\n4 5 6\r\n";
+  ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  EXPECT_EQ(TextSource(fd, TextSource::kDosText).file_size(), text.size());
+  close(fd);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  EXPECT_EQ(TextSource(fds[0], TextSource::kDosText).file_size(), 0u) << "a pipe";
+  close(fds[0]);
+  close(fds[1]);
+  EXPECT_EQ(TextSource(text, TextSource::kDosText).file_size(), 0u) << "text in memory";
+}
+
 TEST(TextSource, NumbersSpanningBlocks) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
