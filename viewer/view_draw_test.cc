@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphics/raster/raster.h"
+#include "plain_picture.h"
 #include "row_layout.h"
 #include "view_source.h"
 #include "wide_layout.h"
@@ -29,24 +30,9 @@ Screen blank(int width, int height) {
   return s;
 }
 
-// The program's picture drawn the plain way: on a screen of that size, each
-// row laid out in 16 bits and filled whole, first row first.
 Screen picture(const std::vector<float>& values, int rows, int columns, int width, int height,
                float scale = 1.0f) {
-  Screen s = blank(width, height);
-  const SurfaceLayout layout =
-      lay_out_surface(static_cast<int16_t>(width - 1), static_cast<int16_t>(height - 1),
-                      static_cast<int16_t>(rows), static_cast<int16_t>(columns), scale);
-  FillStyle style{};
-  style.fill_colour = 15;
-  const Viewport clip{0, 0, width - 1, height - 1};
-  std::vector<int16_t> points(2 * (static_cast<size_t>(columns) + 2));
-  for (int r = 0; r < rows; ++r) {
-    lay_out_row(layout, static_cast<int16_t>(r), values.data() + static_cast<size_t>(r) * columns,
-                static_cast<int16_t>(columns), points.data());
-    fill_polygon(s, clip, static_cast<size_t>(columns) + 2, points.data(), style, 15);
-  }
-  return s;
+  return plain_picture(values, rows, columns, width, height, scale);
 }
 
 Screen crop(const Screen& s, int left, int top, int width, int height) {

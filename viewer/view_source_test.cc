@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graphics/raster/raster.h"
+#include "plain_picture.h"
 #include "grid_reduce.h"
 #include "row_layout.h"
 #include "wide_layout.h"
@@ -22,23 +23,9 @@ std::vector<float> ripple(int rows, int columns) {
   return v;
 }
 
-// The program's picture of a grid on a screen of that size, drawn plainly.
 Screen picture(const std::vector<float>& values, int rows, int columns, int width, int height,
                float scale) {
-  Screen s{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height, 0)};
-  const SurfaceLayout layout =
-      lay_out_surface(static_cast<int16_t>(width - 1), static_cast<int16_t>(height - 1),
-                      static_cast<int16_t>(rows), static_cast<int16_t>(columns), scale);
-  FillStyle style{};
-  style.fill_colour = 15;
-  const Viewport clip{0, 0, width - 1, height - 1};
-  std::vector<int16_t> points(2 * (static_cast<size_t>(columns) + 2));
-  for (int r = 0; r < rows; ++r) {
-    lay_out_row(layout, static_cast<int16_t>(r), values.data() + static_cast<size_t>(r) * columns,
-                static_cast<int16_t>(columns), points.data());
-    fill_polygon(s, clip, static_cast<size_t>(columns) + 2, points.data(), style, 15);
-  }
-  return s;
+  return plain_picture(values, rows, columns, width, height, scale);
 }
 
 SurfaceView whole(Side from, int width, int height) {

@@ -1,0 +1,29 @@
+// For the tests of the views: the program's picture of a grid drawn the
+// plain way, on a screen of that size, each row laid out in 16 bits and
+// filled whole, first row first, as draw_surface draws it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/raster/raster.h"
+#include "graphics/screen.h"
+#include "row_layout.h"
+
+inline Screen plain_picture(const std::vector<float>& values, int rows, int columns, int width,
+                            int height, float scale = 1.0f) {
+  Screen s{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height, 0)};
+  const SurfaceLayout layout =
+      lay_out_surface(static_cast<int16_t>(width - 1), static_cast<int16_t>(height - 1),
+                      static_cast<int16_t>(rows), static_cast<int16_t>(columns), scale);
+  FillStyle style{};
+  style.fill_colour = 15;
+  const Viewport clip{0, 0, width - 1, height - 1};
+  std::vector<int16_t> points(2 * (static_cast<size_t>(columns) + 2));
+  for (int r = 0; r < rows; ++r) {
+    lay_out_row(layout, static_cast<int16_t>(r), values.data() + static_cast<size_t>(r) * columns,
+                static_cast<int16_t>(columns), points.data());
+    fill_polygon(s, clip, static_cast<size_t>(columns) + 2, points.data(), style, 15);
+  }
+  return s;
+}
