@@ -83,6 +83,8 @@ const Screen* graph_screen() {
 
 bool graph_names_device(const std::string& name) { return names_a_device(name); }
 
+bool graph_names_file_device(const std::string& name) { return names_a_file_device(name); }
+
 std::string graph_device_names() { return device_names(); }
 
 bool graph_names_screen_size(const std::string& size) {

@@ -71,6 +71,8 @@ void graph_abort();
 // one that takes a path), and whether `size` is a screen size ("WxH" in
 // range); and what they take, for the line that refuses one.
 bool graph_names_device(const std::string& name);
+// Whether `name` names a device that writes a file (png:PATH and the like).
+bool graph_names_file_device(const std::string& name);
 std::string graph_device_names();
 bool graph_names_screen_size(const std::string& size);
 std::string graph_screen_sizes();

@@ -35,10 +35,16 @@ void shape_picture() {
                   dim2, dim1, drawn.columns, drawn.rows);
     say_reason(said);
     // The grid as read stays, for the window's closer views, which show
-    // what the reduced picture can not.
-    whole_ar = ar;
-    whole_rows = dim1;
-    whole_columns = dim2;
+    // what the reduced picture can not; a picture written to a file is never
+    // seen closer, and its memory goes.
+    const char* device = std::getenv("ZELTO_DEVICE");
+    if (device && graph_names_file_device(device)) {
+      std::free(ar);
+    } else {
+      whole_ar = ar;
+      whole_rows = dim1;
+      whole_columns = dim2;
+    }
     ar = reduced;
     dim1 = static_cast<int16_t>(drawn.rows);
     dim2 = static_cast<int16_t>(drawn.columns);

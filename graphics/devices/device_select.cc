@@ -64,6 +64,11 @@ bool names_a_device(std::string_view name, std::span<const DeviceEntry> devices)
   return named_device(name, devices).has_value();
 }
 
+bool names_a_file_device(std::string_view name, std::span<const DeviceEntry> devices) {
+  const std::optional<DeviceTry> named = named_device(name, devices);
+  return named && named->entry->takes_path;
+}
+
 std::optional<ScreenSize> screen_size_named(std::string_view text) {
   size_t x = text.find_first_of("xX");
   if (x == std::string_view::npos)

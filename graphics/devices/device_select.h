@@ -59,6 +59,10 @@ DeviceChoice choose_device(const char* device, const char* size, const Surroundi
 // `devices`.
 bool names_a_device(std::string_view name,
                     std::span<const DeviceEntry> devices = device_table());
+// Whether `name` names a device that writes a file (NAME:PATH), whose
+// picture is never seen closer.
+bool names_a_file_device(std::string_view name,
+                    std::span<const DeviceEntry> devices = device_table());
 
 // "window, terminal, png:PATH, ...", as ZELTO_DEVICE names them.
 std::string device_names(std::span<const DeviceEntry> devices = device_table());

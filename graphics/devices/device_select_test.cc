@@ -119,6 +119,17 @@ TEST(ChooseDevice, TheTableSaysWhatANameTakesAndTheDetectionOrder) {
   }
 }
 
+// The devices whose picture goes to a file, never to be seen closer, as
+// the program's own table has them.
+TEST(ChooseDevice, FileDevicesAreThoseNamedWithAPath) {
+  const std::pair<const char*, bool> cases[] = {
+      {"png:p.png", true}, {"svg:a.svg", true}, {"pdf:b.pdf", true}, {"window", false},
+      {"terminal", false}, {"png", false},      {"plotter:x", false},
+  };
+  for (const auto& [name, file] : cases)
+    EXPECT_EQ(names_a_file_device(name), file) << name;
+}
+
 // The check that a --size option gets before the grid is read: the sizes
 // that ZELTO_SIZE takes.
 TEST(ChooseDevice, ScreenSizeNamed) {
