@@ -20,6 +20,7 @@
 #include "check.h"
 #include "csv_source.h"
 #include "raster_read.h"
+#include "reads_agree.h"
 
 namespace {
 
@@ -127,23 +128,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(err.rfind("CSV: ", 0) == 0 && err.size() > 5);
   }
 
-  std::vector<float> pieces(count);
-  std::string piece_err;
-  bool pieces_ok = true;
-  for (int first = 0; first < rows && pieces_ok;) {
-    const int n = std::min(rows - first, 1 + first % 4);
-    pieces_ok = source->read_rows(first, n, pieces.data() + static_cast<size_t>(first) * columns,
-                                  &piece_err);
-    first += n;
-  }
-  std::vector<float> threaded(count);
-  std::string thread_err;
-  const bool threaded_ok = read_whole_raster(*source, threaded.data(), 3, &thread_err);
-  FUZZ_CHECK(pieces_ok == ok && threaded_ok == ok);
-  if (ok) {
-    for (size_t i = 0; i < count; ++i) FUZZ_CHECK(same(pieces[i], whole[i]) && same(threaded[i], whole[i]));
-  } else {
-    FUZZ_CHECK(piece_err == err && thread_err == err);
-  }
+  check_reads_agree(*source, whole, ok, err, 4);
   return 0;
 }

@@ -20,6 +20,7 @@
 #include "npy_header.h"
 #include "npy_source.h"
 #include "raster_read.h"
+#include "reads_agree.h"
 
 namespace {
 
@@ -127,25 +128,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  // In pieces of any size, and on three threads, the same.
-  std::vector<float> pieces(count);
-  std::string piece_err;
-  bool pieces_ok = true;
-  for (int first = 0; first < rows && pieces_ok;) {
-    const int n = std::min(rows - first, 1 + first % 3);
-    pieces_ok = source->read_rows(first, n, pieces.data() + static_cast<size_t>(first) * columns,
-                                  &piece_err);
-    first += n;
-  }
-  std::vector<float> threaded(count);
-  std::string thread_err;
-  const bool threaded_ok = read_whole_raster(*source, threaded.data(), 3, &thread_err);
-  FUZZ_CHECK(pieces_ok == ok && threaded_ok == ok);
-  if (ok) {
-    FUZZ_CHECK(std::memcmp(pieces.data(), whole.data(), count * sizeof(float)) == 0);
-    FUZZ_CHECK(std::memcmp(threaded.data(), whole.data(), count * sizeof(float)) == 0);
-  } else {
-    FUZZ_CHECK(piece_err == err && thread_err == err);
-  }
+  check_reads_agree(*source, whole, ok, err, 3);
   return 0;
 }

@@ -1,7 +1,6 @@
 #include "screen_memory.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
+#include "base/huge_pages.h"
 
 namespace {
 // Below this a screen's pages are few enough as they are.
@@ -15,11 +14,7 @@ std::vector<uint8_t> new_screen_pixels(size_t count) {
     // backed by huge ones before the clearing below first writes to them. A
     // refusal only leaves the pages as they are.
     pixels.reserve(count);
-    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto from = (reinterpret_cast<uintptr_t>(pixels.data()) + page - 1) / page * page;
-    const auto to = (reinterpret_cast<uintptr_t>(pixels.data()) + count) / page * page;
-    if (to > from)
-      madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    ask_for_huge_pages(pixels.data(), count);
   }
   pixels.resize(count);
   return pixels;

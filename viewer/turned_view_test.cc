@@ -9,6 +9,7 @@
 #include "graphics/devices/device_select.h"
 #include "graphics/devices/view_screen.h"
 #include "graphics/raster/raster.h"
+#include "plain_picture.h"
 #include "grid_turn.h"
 #include "row_layout.h"
 #include "view_source.h"
@@ -24,25 +25,11 @@ std::vector<float> ripple(int rows, int columns) {
   return v;
 }
 
-Screen plain_picture(const GridRef& grid, ScreenSize size) {
-  Screen s;
-  s.width = size.width;
-  s.height = size.height;
-  s.pixels.assign(static_cast<size_t>(size.width) * size.height, 0);
-  const SurfaceLayout layout =
-      lay_out_surface(static_cast<int16_t>(size.width - 1), static_cast<int16_t>(size.height - 1),
-                      static_cast<int16_t>(grid.rows), static_cast<int16_t>(grid.columns), 1.0f);
-  FillStyle style{};
-  style.fill_colour = 15;
-  const Viewport clip{0, 0, size.width - 1, size.height - 1};
-  std::vector<int16_t> points(2 * (static_cast<size_t>(grid.columns) + 2));
-  for (int r = 0; r < grid.rows; ++r) {
-    lay_out_row(layout, static_cast<int16_t>(r),
-                grid.values + static_cast<size_t>(r) * grid.columns,
-                static_cast<int16_t>(grid.columns), points.data());
-    fill_polygon(s, clip, static_cast<size_t>(grid.columns) + 2, points.data(), style, 15);
-  }
-  return s;
+// The program's picture of `grid` on a screen of that size, drawn plainly.
+Screen picture_of(const GridRef& grid, ScreenSize size) {
+  const std::vector<float> values(grid.values, grid.values + static_cast<size_t>(grid.rows) *
+                                                                 static_cast<size_t>(grid.columns));
+  return plain_picture(values, grid.rows, grid.columns, size.width, size.height);
 }
 
 TEST(TurnedView, ViewScreenIsTheFirstAlongItsSideAndTheCrosswiseAcross) {
@@ -91,7 +78,7 @@ TEST(TurnedView, EastOfANonSquareGridIsTheTransposedGridOnItsOwnScreen) {
     std::atomic<uint64_t> latest{1};
     ASSERT_TRUE(
         source.draw(SurfaceView{from, 1.0f, screen.width, screen.height, 0, 0}, target, latest, 1));
-    EXPECT_EQ(target.pixels, plain_picture(seen, own).pixels);
+    EXPECT_EQ(target.pixels, picture_of(seen, own).pixels);
   }
 }
 

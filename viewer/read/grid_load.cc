@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <sys/mman.h>
 
 #include "base/cores.h"
+#include "base/huge_pages.h"
 #include "grid_values.h"
 #include "normalise.h"
 #include "parallel_scan.h"
@@ -53,14 +53,16 @@ bool values_hold_up(const ValueReport& report, size_t columns, const Say& say) {
 
 }  // namespace
 
-// Only the huge pages wholly inside the store are asked for, so no other
-// memory changes.
-void ask_for_huge_pages(void* store, size_t bytes) {
-  constexpr uintptr_t kHuge = 2 << 20;
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(store) + kHuge - 1) / kHuge * kHuge;
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(store) + bytes) / kHuge * kHuge;
-  if (end > begin)
-    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);  // a wish: may fail
+bool take_store(const Say& say, LoadedGrid* grid) {
+  const size_t bytes = static_cast<size_t>(grid->rows) * static_cast<size_t>(grid->columns) *
+                       sizeof(float);
+  grid->values = static_cast<float*>(std::malloc(bytes));
+  if (!grid->values) {
+    say("     out of memory\n");
+    return false;
+  }
+  ask_for_huge_pages(grid->values, bytes);
+  return true;
 }
 
 bool load_grid(TextSource& source, const std::string& name, const Say& say, LoadedGrid* grid) {
@@ -88,12 +90,8 @@ bool load_grid(TextSource& source, const std::string& name, const Say& say, Load
   const size_t rows = static_cast<size_t>(grid->rows);
   const size_t columns = static_cast<size_t>(grid->columns);
   const size_t count = rows * columns;
-  grid->values = static_cast<float*>(std::malloc(count * sizeof(float)));
-  if (!grid->values) {
-    say("     out of memory\n");
+  if (!take_store(say, grid))
     return false;
-  }
-  ask_for_huge_pages(grid->values, count * sizeof(float));
 
   say("     reading the file");
   ValueReport report;

@@ -20,10 +20,9 @@ struct LoadedGrid {
   long double max = 0;
 };
 
-// Asks for huge pages for a large store where the system gives them only
-// to those who ask: a fault, a TLB entry and a page to free at the end for
-// every 2 MiB rather than every 4 KiB. A wish: nothing changes if refused.
-void ask_for_huge_pages(void* store, size_t bytes);
+// Takes the store for grid->rows x grid->columns values, in huge pages
+// where the system gives them; false after saying "out of memory".
+bool take_store(const Say& say, LoadedGrid* grid);
 
 // Reads the header and every value from the source, reporting the size, a
 // dot as each row begins, any shortfall and the range, and rescales the

@@ -82,12 +82,8 @@ bool load_raster(RasterSource& source, const std::string& name, const Say& say, 
   grid->columns = static_cast<int16_t>(columns);
   const size_t width = static_cast<size_t>(columns);
   const size_t count = static_cast<size_t>(rows) * width;
-  grid->values = static_cast<float*>(std::malloc(count * sizeof(float)));
-  if (!grid->values) {
-    say("     out of memory\n");
+  if (!take_store(say, grid))
     return false;
-  }
-  ask_for_huge_pages(grid->values, count * sizeof(float));
 
   say("     reading the file");
   const int band_rows = static_cast<int>(std::max<size_t>(1, kValuesPerBand / width));

@@ -265,9 +265,15 @@ class TerminalDevice : public Device {
     ChafaCanvas* canvas = chafa_canvas_new(config);
     chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, pixels.rgba.data(),
                                  pixels.width, pixels.height, pixels.width * 4);
-    GString* printed = chafa_canvas_print(canvas, info_);
-    std::string picture(printed->str, printed->len);
-    g_string_free(printed, TRUE);
+    return printed(canvas, config);
+  }
+
+  // What the canvas prints for this terminal; the canvas and its
+  // configuration are given back.
+  std::string printed(ChafaCanvas* canvas, ChafaCanvasConfig* config) {
+    GString* text = chafa_canvas_print(canvas, info_);
+    std::string picture(text->str, text->len);
+    g_string_free(text, TRUE);
     chafa_canvas_unref(canvas);
     chafa_canvas_config_unref(config);
     return picture;
@@ -319,12 +325,7 @@ class TerminalDevice : public Device {
                                    blank ? back : static_cast<gint>(kPalette[c.colour]), back);
       }
     }
-    GString* printed = chafa_canvas_print(canvas, info_);
-    std::string picture(printed->str, printed->len);
-    g_string_free(printed, TRUE);
-    chafa_canvas_unref(canvas);
-    chafa_canvas_config_unref(config);
-    return picture;
+    return printed(canvas, config);
   }
 
   static Pixels pixels_for(const Screen& full, const TerminalForm& form, const CellBox& box,
