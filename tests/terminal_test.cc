@@ -40,8 +40,9 @@ class Terminal : public ::testing::Test {
         << (job_control ? "set -m\n" : "")
         << "sh -c 'echo $$ > pid.new && mv pid.new pid && exec \"$0\" \"$1\"' '" << ZELTO_PATH
         << "' " << grid_name << "\n"
-        << (job_control ? "echo $? > stopped.new; mv stopped.new stopped\n"
-                          "stty -a > during\n"
+        // The settings are noted before "stopped" shows, which the test
+        // waits for before it reads them.
+        << (job_control ? "echo $? > stopped.new; stty -a > during; mv stopped.new stopped\n"
                           "while [ ! -e go ]; do sleep 0.1; done\n"
                           "fg\n"
                         : "")
