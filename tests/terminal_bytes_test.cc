@@ -692,6 +692,7 @@ TEST_F(TerminalBytes, MouseZoomsAndADoubleClickGivesTheFirstPictureBack) {
     const std::string middle =
         std::to_string(box.left + box.columns / 2 + 1) + ";" + std::to_string(box.top + box.rows / 2 + 1);
     size_t first_pictures = 0;
+    std::string grabbed;
     explore = [&](int master, std::string& tty, pid_t) {
       first_pictures = pictures_in(tty).size();
       const std::string wheel = "\x1b[<64;" + middle + "M" + "\x1b[<0;0;1M\x1b[<200;5;5M\x1b[<0;1;1;1M" +
@@ -703,6 +704,16 @@ TEST_F(TerminalBytes, MouseZoomsAndADoubleClickGivesTheFirstPictureBack) {
       ASSERT_TRUE(read_until(master, tty, [&](const std::string& t) {
         return pictures_in(t).size() > first_pictures && t.find("from the south") != std::string::npos;
       }));
+      // Shift+Alt+F9 saves the view as it is shown, at the picture's own
+      // dots or pixels, not the screen.
+      const size_t grab_from = tty.size();
+      ASSERT_EQ(write(master, "\x1b[20;4~", 7), 7);
+      ASSERT_TRUE(read_until(master, tty, [&](const std::string& t) {
+        return t.find("saved zelto-", grab_from) != std::string::npos &&
+               t.find('\a', t.find("saved zelto-", grab_from)) != std::string::npos;
+      }));
+      const size_t name_at = tty.find("saved ", grab_from) + 6;
+      grabbed = tty.substr(name_at, tty.find('\a', name_at) - name_at);
       const std::string twice = "\x1b[<0;" + middle + "M\x1b[<0;" + middle + "m\x1b[<0;" + middle +
                                 "M\x1b[<0;" + middle + "m";
       ASSERT_EQ(write(master, twice.data(), twice.size()), static_cast<ssize_t>(twice.size()));
@@ -721,6 +732,11 @@ TEST_F(TerminalBytes, MouseZoomsAndADoubleClickGivesTheFirstPictureBack) {
     EXPECT_TRUE(zoomed != first);
     EXPECT_TRUE(pictures[first_pictures + 1] == first)
         << pictures[first_pictures + 1].size() << " bytes against " << first.size();
+    std::string reason;
+    std::optional<Screen> saved = read_png(dir.file(grabbed), reason);
+    ASSERT_TRUE(saved) << grabbed << ": " << reason;
+    EXPECT_EQ(saved->width, sixels ? box.columns * 10 : box.columns * 2);
+    EXPECT_EQ(saved->height, sixels ? box.rows * 20 : box.rows * 4);
     // The title names the view, as the window's does: braille's 160 dots
     // across the 640 pixels, a quarter more; the sixels' box, 10 pixels a
     // cell, holds the screen once, and the wheel steps to twice. Then the
