@@ -31,6 +31,10 @@ namespace {
 // title stack.
 const std::string kEnter = "\x1b[?1049h\x1b[?25l\x1b[22;0t";
 const std::string kLeave = "\x1b[?1049l\x1b[?25h\x1b[23;0t";
+// Mouse reports in the SGR form, of presses, releases and drags, asked for
+// where the mouse explores the surface, and off again.
+const std::string kMouseOn = "\x1b[?1002h\x1b[?1006h";
+const std::string kMouseOff = "\x1b[?1006l\x1b[?1002l";
 const std::string kKittyStart = "\x1b_Ga=T,f=32,";
 const std::string kKittyEnd = "\x1b_Gm=0\x1b\\";
 const std::string kKittyDelete = "\x1b_Ga=d\x1b\\";
@@ -166,8 +170,10 @@ class TerminalBytes : public ::testing::Test {
           EXPECT_EQ(write(master, answer.data(), answer.size()),
                     static_cast<ssize_t>(answer.size()));
         }
+        if (explore)
+          explore(master, r.tty, child);
         if (end == "term")
-          kill(child, SIGTERM);
+          kill(child, end_signal);
         else
           EXPECT_EQ(write(master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
       }
@@ -216,7 +222,59 @@ class TerminalBytes : public ::testing::Test {
   std::string grid, input;
   std::string here;  // where zelto runs
   std::function<void()> when_shown;
+  // Where set, runs as the picture is up, before the end, with the
+  // terminal's other end and the bytes it has got so far.
+  std::function<void(int master, std::string& tty, pid_t zelto)> explore;
+  int end_signal = SIGTERM;  // what "term" sends
 };
+
+// Reads what zelto writes to `master` onto `tty` until `ready` holds of it;
+// false after a minute.
+bool read_until(int master, std::string& tty, const std::function<bool(const std::string&)>& ready) {
+  auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!ready(tty)) {
+    if (std::chrono::steady_clock::now() > limit)
+      return false;
+    pollfd p{master, POLLIN, 0};
+    if (poll(&p, 1, 100) > 0) {
+      char buf[65536];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n > 0)
+        tty.append(buf, static_cast<size_t>(n));
+    }
+  }
+  return true;
+}
+
+size_t count_of(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++n;
+  return n;
+}
+
+// The pictures written, each from the clearing that starts it to the next,
+// without the titles set between them; the clearing that comes before the
+// first picture alone is left out.
+std::vector<std::string> pictures_in(const std::string& tty) {
+  const std::string clear = "\x1b[0m\x1b[H\x1b[2J";
+  std::vector<std::string> pictures;
+  for (size_t at = tty.find(clear); at != std::string::npos;) {
+    size_t next = tty.find(clear, at + 1);
+    std::string picture = tty.substr(at, next == std::string::npos ? std::string::npos : next - at);
+    for (size_t title = picture.find("\x1b]2;"); title != std::string::npos;
+         title = picture.find("\x1b]2;"))
+      picture.erase(title, picture.find('\a', title) + 1 - title);
+    // The last one without the giving back of the terminal after it.
+    const size_t leave = picture.find("\x1b\\\x1b[0m" + kMouseOff);
+    if (leave != std::string::npos)
+      picture.erase(leave);
+    if (picture.size() > clear.size())
+      pictures.push_back(picture);
+    at = next;
+  }
+  return pictures;
+}
 
 // 100 x 30 cells of 10 x 20 pixels.
 const winsize kWithPixels = {30, 100, 1000, 600};
@@ -234,7 +292,7 @@ TEST_F(TerminalBytes, KittyGraphicsWhereAnnounced) {
   std::string cells = "c=" + std::to_string(box.columns) + ",r=" + std::to_string(box.rows);
   EXPECT_NE(r.tty.find(cells, start), std::string::npos);
   EXPECT_LT(start, r.tty.find(kKittyEnd));
-  EXPECT_NE(r.tty.rfind(kKittyDelete + "\x1b\\\x1b[0m" + kLeave), std::string::npos);
+  EXPECT_NE(r.tty.rfind(kKittyDelete + "\x1b\\\x1b[0m" + kMouseOff + kLeave), std::string::npos);
   EXPECT_EQ(r.tty.find(kSixelStart), std::string::npos);
 }
 
@@ -612,6 +670,141 @@ TEST_F(TerminalBytes, DetectionFindsNoTerminalWithoutOne) {
   EXPECT_NE(r.out.find("Graphics error: Graphics hardware not detected\n"), std::string::npos)
       << r.out;
   EXPECT_EQ(r.status, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The terminal's mouse looks around the surface: the wheel zooms in about
+// the pointer's cell, a new picture of the view comes, and a double click
+// gives the first picture back, byte for byte. Neither, nor a garbled
+// report, ends the picture; the key after them does, and the mouse is
+// switched off with the rest.
+TEST_F(TerminalBytes, MouseZoomsAndADoubleClickGivesTheFirstPictureBack) {
+  const std::string zelto_title = "zelto - " + grid + " (4 x 3, 0 to 5)";
+  for (const char* term : {"TERM=xterm-256color", "TERM=mlterm"}) {
+    SCOPED_TRACE(term);
+    const bool sixels = std::string(term) == "TERM=mlterm";
+    // The box for the 640 x 480 screen, and the cell at its middle.
+    const CellBox box = fit_picture(640, 480, {100, 30, 1000, 600}, sixels,
+                                    sixels ? PixelLimit{1000, 1000} : PixelLimit{});
+    const std::string middle =
+        std::to_string(box.left + box.columns / 2 + 1) + ";" + std::to_string(box.top + box.rows / 2 + 1);
+    size_t first_pictures = 0;
+    std::string grabbed;
+    explore = [&](int master, std::string& tty, pid_t) {
+      first_pictures = pictures_in(tty).size();
+      const std::string wheel = "\x1b[<64;" + middle + "M" + "\x1b[<0;0;1M\x1b[<200;5;5M\x1b[<0;1;1;1M" +
+                                "\x1b[<0;5";
+      ASSERT_EQ(write(master, wheel.data(), wheel.size()), static_cast<ssize_t>(wheel.size()));
+      usleep(50000);
+      // The cut report's rest, well after its start.
+      ASSERT_EQ(write(master, ";5m", 3), 3);
+      ASSERT_TRUE(read_until(master, tty, [&](const std::string& t) {
+        return pictures_in(t).size() > first_pictures && t.find("from the south") != std::string::npos;
+      }));
+      // Shift+Alt+F9 saves the view as it is shown, at the picture's own
+      // dots or pixels, not the screen.
+      const size_t grab_from = tty.size();
+      ASSERT_EQ(write(master, "\x1b[20;4~", 7), 7);
+      ASSERT_TRUE(read_until(master, tty, [&](const std::string& t) {
+        return t.find("saved zelto-", grab_from) != std::string::npos &&
+               t.find('\a', t.find("saved zelto-", grab_from)) != std::string::npos;
+      }));
+      const size_t name_at = tty.find("saved ", grab_from) + 6;
+      grabbed = tty.substr(name_at, tty.find('\a', name_at) - name_at);
+      const std::string twice = "\x1b[<0;" + middle + "M\x1b[<0;" + middle + "m\x1b[<0;" + middle +
+                                "M\x1b[<0;" + middle + "m";
+      ASSERT_EQ(write(master, twice.data(), twice.size()), static_cast<ssize_t>(twice.size()));
+      ASSERT_TRUE(read_until(master, tty, [&](const std::string& t) {
+        return pictures_in(t).size() > first_pictures + 1;
+      }));
+    };
+    PtyRun r = run_in_pty({term}, sixels ? kWithPixels : kWithoutPixels,
+                          sixels ? kSixelStart : "\xe2\xa3");
+    expect_clean(r, 0);
+    EXPECT_EQ(r.leftover, "");
+    const std::vector<std::string> pictures = pictures_in(r.tty);
+    ASSERT_EQ(pictures.size(), first_pictures + 2);
+    const std::string& first = pictures[first_pictures - 1];
+    const std::string& zoomed = pictures[first_pictures];
+    EXPECT_TRUE(zoomed != first);
+    EXPECT_TRUE(pictures[first_pictures + 1] == first)
+        << pictures[first_pictures + 1].size() << " bytes against " << first.size();
+    std::string reason;
+    std::optional<Screen> saved = read_png(dir.file(grabbed), reason);
+    ASSERT_TRUE(saved) << grabbed << ": " << reason;
+    EXPECT_EQ(saved->width, sixels ? box.columns * 10 : box.columns * 2);
+    EXPECT_EQ(saved->height, sixels ? box.rows * 20 : box.rows * 4);
+    // The title names the view, as the window's does: braille's 160 dots
+    // across the 640 pixels, a quarter more; the sixels' box, 10 pixels a
+    // cell, holds the screen once, and the wheel steps to twice. Then the
+    // whole again.
+    const std::string zoomed_title = sixels ? " - zoom 2.00, from the south, height 1"
+                                            : " - zoom 0.31, from the south, height 1";
+    const std::string whole_title = sixels ? " - zoom 1.00, from the south, height 1"
+                                           : " - zoom 0.25, from the south, height 1";
+    EXPECT_NE(r.tty.find(title(zelto_title + zoomed_title)), std::string::npos);
+    EXPECT_LT(r.tty.find(title(zelto_title + zoomed_title)),
+              r.tty.find(title(zelto_title + whole_title)));
+    // Asked for once the picture holds the terminal, off again at the end.
+    EXPECT_EQ(count_of(r.tty, kMouseOn), 1u);
+    EXPECT_LT(r.tty.find(kQuery), r.tty.find(kMouseOn));
+    EXPECT_TRUE(r.tty.ends_with(kMouseOff + kLeave));
+    explore = nullptr;
+  }
+}
+
+// The mouse is switched off on every way out: the key, the signals that
+// end the program, and a stop (on again after it goes on).
+TEST_F(TerminalBytes, MouseIsSwitchedOffOnEveryWayOut) {
+  CellBox box = fit_picture(640, 480, {100, 30, 0, 0}, false);
+  std::string last_row =
+      "\x1b[" + std::to_string(box.top + box.rows) + ";" + std::to_string(box.left + 1) + "H";
+  struct Way {
+    std::string end;
+    int sig;
+    int status;
+  };
+  for (const Way& way : {Way{"key", 0, 0}, Way{"term", SIGTERM, 128 + SIGTERM},
+                         Way{"term", SIGINT, 128 + SIGINT}, Way{"term", SIGHUP, 128 + SIGHUP},
+                         Way{"term", SIGQUIT, 128 + SIGQUIT}}) {
+    SCOPED_TRACE(way.sig);
+    end_signal = way.sig;
+    PtyRun r = run_in_pty({"TERM=xterm-256color"}, kWithoutPixels, last_row, way.end);
+    expect_clean(r, way.status);
+    EXPECT_EQ(count_of(r.tty, kMouseOn), 1u);
+    EXPECT_EQ(count_of(r.tty, kMouseOff), 1u);
+    EXPECT_TRUE(r.tty.ends_with(kMouseOff + kLeave));
+  }
+  // A stop gives the terminal back with the mouse off, and takes it again
+  // with the mouse on; the key then ends it as ever. (The pseudo terminal's
+  // process group has no shell to stop to, so it goes straight on.)
+  explore = [&](int master, std::string& tty, pid_t zelto) {
+    const size_t from = tty.size();
+    kill(zelto, SIGTSTP);
+    ASSERT_TRUE(read_until(master, tty, [&](const std::string& t) {
+      return t.find(kMouseOff + kLeave, from) != std::string::npos &&
+             t.find(kEnter + kMouseOn, from) != std::string::npos;
+    }));
+    EXPECT_LT(tty.find(kMouseOff, from), tty.find(kEnter + kMouseOn, from));
+  };
+  PtyRun r = run_in_pty({"TERM=xterm-256color"}, kWithoutPixels, last_row);
+  expect_clean(r, 0);
+  EXPECT_EQ(count_of(r.tty, kMouseOn), 2u);
+  EXPECT_EQ(count_of(r.tty, kMouseOff), 2u);
+  explore = nullptr;
+}
+
+// Where the program can not draw views (a grid with gaps is shown from its
+// screen alone), the mouse stays the terminal's own.
+TEST_F(TerminalBytes, NoMouseWithoutViews) {
+  grid = dir.write("gaps.csv", "1,2,3\n4,,6\n7,8,9\n");
+  PtyRun r = run_in_pty({"TERM=xterm-256color"}, kWithoutPixels, "\x1b[0m\x1b[H\x1b[2J\x1b[");
+  expect_clean(r, 0);
+  EXPECT_EQ(r.tty.find("\x1b[?1002"), std::string::npos);
+  EXPECT_EQ(r.tty.find("\x1b[?1006"), std::string::npos);
 }
 
 }  // namespace

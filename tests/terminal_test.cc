@@ -151,11 +151,63 @@ class Terminal : public ::testing::Test {
     EXPECT_EQ(dir.read("leftover"), "");
     EXPECT_EQ(pane->query("#{alternate_on}"), "0");
     EXPECT_EQ(pane->query("#{cursor_flag}"), "1");
+    EXPECT_EQ(mouse_reports(), "00");  // the mouse is the terminal's own again
     std::string shown = pane->capture();
     EXPECT_NE(shown.find("Maximum and minimum values are:"), std::string::npos) << shown;
     if (!resized) {  // else the prompt is wrapped anew
       EXPECT_NE(shown.find("recommended-->1"), std::string::npos) << shown;
     }
+  }
+
+  // Whether the pane sends mouse reports of drags (1002), and in the SGR
+  // form (1006).
+  std::string mouse_reports() const {
+    return pane->query("#{mouse_button_flag}#{mouse_sgr_flag}");
+  }
+
+  // Sends `bytes` into the pane as the terminal would send them.
+  void send_bytes(const std::string& bytes) const {
+    std::vector<std::string> args = {"send-keys", "-H"};
+    char hex[3];
+    for (unsigned char b : bytes) {
+      std::snprintf(hex, sizeof hex, "%02x", b);
+      args.push_back(hex);
+    }
+    pane->tmux(args);
+  }
+
+  // The wheel turned once toward the surface over the picture's middle
+  // zooms in: a new picture of the view, named in the title; a double
+  // click there gives the first picture back, cell for cell.
+  void expect_wheel_and_double_click() {
+    ASSERT_EQ(mouse_reports(), "11");
+    const std::string first = pane->capture();
+    const std::string title_before = pane->query("#{pane_title}");
+    const std::string at = std::to_string(pane_columns / 2) + ";" + std::to_string(pane_rows / 2);
+    send_bytes("\x1b[<64;" + at + "M");
+    ASSERT_TRUE(wait_until([&] {
+      return pane->capture() != first &&
+             pane->query("#{pane_title}").find(", from the south, height 1") != std::string::npos;
+    })) << pane->capture();
+    const std::string zoomed = pane->capture();
+    // Closer: more of the pane is lit than the whole surface lights.
+    EXPECT_GT(lit_cells(zoomed), lit_cells(first)) << zoomed;
+    send_bytes("\x1b[<0;" + at + "M\x1b[<0;" + at + "m\x1b[<0;" + at + "M\x1b[<0;" + at + "m");
+    ASSERT_TRUE(wait_until([&] { return pane->capture() == first; })) << pane->capture();
+    EXPECT_FALSE(exists("status"));  // the mouse ends nothing
+  }
+
+  int lit_cells(const std::string& captured) const {
+    const BrailleDots dots = braille_dots(captured, pane_columns, pane_rows);
+    int lit = 0;
+    for (int y = 0; y < dots.height; y += 4)
+      for (int x = 0; x < dots.width; x += 2) {
+        bool any = false;
+        for (int k = 0; k < 8; ++k)
+          any = any || dots.at(x + k % 2, y + k / 2);
+        lit += any;
+      }
+    return lit;
   }
 
   // A sin(x * y) grid of 400 x 400: too wide for 640 x 480 (all its columns
@@ -316,6 +368,20 @@ TEST_F(Terminal, ResizedTerminalIsDrawnAgainToItsSize) {
   expect_given_back("0", true);
 }
 
+TEST_F(Terminal, MouseWheelZoomsAndADoubleClickGivesTheFirstPictureBack) {
+  show_picture();
+  expect_wheel_and_double_click();
+  pane->keys({"x"});
+  expect_given_back("0");
+}
+
+TEST_F(BigGridTerminal, MouseWheelZoomsAndADoubleClickGivesTheFirstPictureBack) {
+  show_picture();
+  expect_wheel_and_double_click();
+  pane->keys({"x"});
+  expect_given_back("0");
+}
+
 TEST_F(Terminal, SigtermWhileShownGivesTheTerminalBack) {
   show_picture();
   ASSERT_TRUE(wait_until([&] { return exists("pid"); }));
@@ -409,12 +475,14 @@ TEST_F(StoppedTerminal, StopGivesTheTerminalBackAndContinueShowsThePictureAgain)
   EXPECT_EQ(dir.read("during"), dir.read("before"));
   EXPECT_EQ(pane->query("#{alternate_on}"), "0");
   EXPECT_EQ(pane->query("#{cursor_flag}"), "1");
+  EXPECT_EQ(mouse_reports(), "00");
   std::string shown = pane->capture();
   EXPECT_NE(shown.find("recommended-->1"), std::string::npos) << shown;
 
   std::ofstream(dir.file("go")) << "";
   ASSERT_TRUE(wait_until([&] { return whole_picture(kColumns, kRows); })) << pane->capture();
   EXPECT_EQ(pane->query("#{cursor_flag}"), "0");
+  EXPECT_EQ(mouse_reports(), "11");
   expect_surface_shape();
   pane->keys({"x"});
   expect_given_back("0");

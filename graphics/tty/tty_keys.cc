@@ -54,6 +54,8 @@ int next_byte(int fd, int ms) {
   }
 }
 
+constexpr std::string_view kReportStart = "\x1b[<";
+
 // One key's bytes, one at a time, so that a key typed after it stays unread.
 std::string take_key(int fd) {
   uint8_t key[kLongestKey];
@@ -63,7 +65,8 @@ std::string take_key(int fd) {
   key[0] = static_cast<uint8_t>(first);
   size_t n = 1;
   while (n < kLongestKey && scan_key({key, n}) == KeyScan::kMore) {
-    int more = next_byte(fd, kKeyFollowMs);
+    const bool report = std::string_view(reinterpret_cast<const char*>(key), n).starts_with(kReportStart);
+    int more = next_byte(fd, report ? kReportFollowMs : kKeyFollowMs);
     if (more < 0)
       break;
     key[n++] = static_cast<uint8_t>(more);
@@ -112,7 +115,52 @@ constexpr int kPressed = 1;
 constexpr int kHeld = 2;
 constexpr int kLetGo = 3;
 
+// Mouse report bits.
+constexpr int kButtonBits = 3;
+constexpr int kMouseShift = 4;
+constexpr int kMouseAlt = 8;
+constexpr int kMouseCtrl = 16;
+constexpr int kMouseMoved = 32;
+constexpr int kMouseWheel = 64;
+constexpr int kMouseBeyond = 128;  // buttons 8 to 11: not ours
+
 }  // namespace
+
+bool is_mouse_key(std::string_view key) { return key.starts_with(kReportStart); }
+
+std::optional<MouseReport> mouse_report(std::string_view key) {
+  if (!is_mouse_key(key) || key.size() < kReportStart.size() + 6)
+    return std::nullopt;
+  const char end = key.back();
+  if (end != 'M' && end != 'm')
+    return std::nullopt;
+  std::string_view rest = key.substr(kReportStart.size(), key.size() - kReportStart.size() - 1);
+  const int b = take_number(rest);
+  if (b < 0 || !rest.starts_with(';'))
+    return std::nullopt;
+  rest.remove_prefix(1);
+  const int x = take_number(rest);
+  if (x < 1 || !rest.starts_with(';'))
+    return std::nullopt;
+  rest.remove_prefix(1);
+  const int y = take_number(rest);
+  if (y < 1 || !rest.empty() || b >= kMouseBeyond)
+    return std::nullopt;
+  MouseReport report;
+  const int low = b & kButtonBits;
+  if (b & kMouseWheel)
+    report.button = static_cast<MouseButton>(static_cast<int>(MouseButton::kWheelUp) + low);
+  else
+    report.button = static_cast<MouseButton>(low);
+  report.pressed = end == 'M';
+  report.moved = (b & kMouseMoved) != 0;
+  report.shift = (b & kMouseShift) != 0;
+  report.alt = (b & kMouseAlt) != 0;
+  report.ctrl = (b & kMouseCtrl) != 0;
+  report.column = x - 1;
+  report.row = y - 1;
+  return report;
+}
 
 PictureKey picture_key(std::string_view key) {
   constexpr std::string_view kF9With = "\x1b[20;";

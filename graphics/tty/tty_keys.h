@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,10 @@ KeyScan scan_key(std::span<const uint8_t> bytes);
 
 // How long the next byte of a key may take before the key is taken as whole.
 constexpr int kKeyFollowMs = 30;
+// ... once the bytes are the start of a mouse report (ESC [ <), which no
+// one types: only the terminal sends it, and the rest of it is on its way,
+// however slowly a connection brings it.
+constexpr int kReportFollowMs = 1000;
 
 // Reads one key from the terminal `fd` in non-canonical mode without echo or
 // signal keys, its settings put back at once; keys typed ahead are taken,
@@ -55,3 +60,28 @@ enum class PictureKey {
 // colon (CSI 20 ; 4:1 ~ pressed, :2 held, :3 let go). Any other modifier
 // with them makes it an ordinary key.
 PictureKey picture_key(std::string_view key);
+
+// A mouse report in xterm's SGR form, which a terminal sends once mouse
+// reports are asked for (modes 1006 with 1002): ESC [ < b ; x ; y and M for
+// a button pressed or the pointer moved with one held, m for one let go.
+// x and y count cells from 1; b holds the button in its low two bits (left,
+// middle, right, or none), 4 for Shift, 8 for Alt (Meta), 16 for Ctrl, 32
+// for a move and 64 for the wheel (its low bits up, down, left, right).
+enum class MouseButton { kLeft, kMiddle, kRight, kNone, kWheelUp, kWheelDown, kWheelLeft, kWheelRight };
+struct MouseReport {
+  MouseButton button = MouseButton::kNone;
+  bool pressed = true;  // M: pressed, moved or a wheel step; m: let go
+  bool moved = false;   // the pointer moved, the button held
+  bool shift = false, alt = false, ctrl = false;
+  int column = 0, row = 0;  // the cell, from 0
+  bool operator==(const MouseReport&) const = default;
+};
+
+// Whether `key` is a mouse report, well formed or not (it begins ESC [ <).
+// Such a key is never one that ends a picture.
+bool is_mouse_key(std::string_view key);
+
+// The report `key` holds, or nothing where it is not a whole, well formed
+// SGR report (another key, a report cut short or garbled, a button beyond
+// the wheel's).
+std::optional<MouseReport> mouse_report(std::string_view key);

@@ -1,14 +1,17 @@
 #include "tty_keys.h"
 
 #include "graphics/testing/pty_fixture.h"
+#include "terminal_hold.h"
 
 #include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <optional>
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -64,11 +67,82 @@ TEST(ScanKey, WhereAKeyEnds) {
       {"\x1b_Gi=31;OK\x1b", KeyScan::kMore},
       {"\x1b_Gi=31;OK\x1b\\", KeyScan::kWhole},
       {"\x1b_Gi=31;OK\a", KeyScan::kWhole},
+      // A mouse report goes on through its parameters to M or m.
+      {"\x1b[<", KeyScan::kMore},
+      {"\x1b[<64;10;5", KeyScan::kMore},
+      {"\x1b[<64;10;5M", KeyScan::kWhole},
+      {"\x1b[<0;1;1m", KeyScan::kWhole},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> bytes(c.bytes.begin(), c.bytes.end());
     EXPECT_EQ(scan_key(bytes), c.scan) << testing::PrintToString(c.bytes);
   }
+}
+
+TEST(MouseReport, SgrReportsAndTheirNearMisses) {
+  using B = MouseButton;
+  struct Case {
+    std::string key;
+    std::optional<MouseReport> report;
+  };
+  auto at = [](B button, int column, int row) {
+    MouseReport r;
+    r.button = button;
+    r.column = column;
+    r.row = row;
+    return r;
+  };
+  auto with = [](MouseReport r, auto change) {
+    change(r);
+    return r;
+  };
+  const Case cases[] = {
+      // Pressed and let go, each button; cells counted from 1 in the report.
+      {"\x1b[<0;1;1M", at(B::kLeft, 0, 0)},
+      {"\x1b[<1;80;24M", at(B::kMiddle, 79, 23)},
+      {"\x1b[<2;300;9999M", at(B::kRight, 299, 9998)},
+      {"\x1b[<0;5;7m", with(at(B::kLeft, 4, 6), [](MouseReport& r) { r.pressed = false; })},
+      // Dragged: the button held and the move bit; moved with none held.
+      {"\x1b[<32;6;7M", with(at(B::kLeft, 5, 6), [](MouseReport& r) { r.moved = true; })},
+      {"\x1b[<34;6;7M", with(at(B::kRight, 5, 6), [](MouseReport& r) { r.moved = true; })},
+      {"\x1b[<35;6;7M", with(at(B::kNone, 5, 6), [](MouseReport& r) { r.moved = true; })},
+      // The wheel, four ways.
+      {"\x1b[<64;10;5M", at(B::kWheelUp, 9, 4)},
+      {"\x1b[<65;10;5M", at(B::kWheelDown, 9, 4)},
+      {"\x1b[<66;10;5M", at(B::kWheelLeft, 9, 4)},
+      {"\x1b[<67;10;5M", at(B::kWheelRight, 9, 4)},
+      // Modifiers.
+      {"\x1b[<68;10;5M", with(at(B::kWheelUp, 9, 4), [](MouseReport& r) { r.shift = true; })},
+      {"\x1b[<73;10;5M", with(at(B::kWheelDown, 9, 4), [](MouseReport& r) { r.alt = true; })},
+      {"\x1b[<16;2;3M", with(at(B::kLeft, 1, 2), [](MouseReport& r) { r.ctrl = true; })},
+      {"\x1b[<62;2;3M", with(at(B::kRight, 1, 2), [](MouseReport& r) {
+         r.shift = r.alt = r.ctrl = r.moved = true;
+       })},
+      // Garbled, cut short, or not a report at all.
+      {"\x1b[<0;1;1", std::nullopt},
+      {"\x1b[<0;1M", std::nullopt},
+      {"\x1b[<0;1;1;1M", std::nullopt},
+      {"\x1b[<;1;1M", std::nullopt},
+      {"\x1b[<0;0;1M", std::nullopt},  // no cell 0
+      {"\x1b[<0;1;0M", std::nullopt},
+      {"\x1b[<0;1;1x", std::nullopt},
+      {"\x1b[<0;a;1M", std::nullopt},
+      {"\x1b[<0;12345;1M", std::nullopt},  // beyond any terminal
+      {"\x1b[<128;1;1M", std::nullopt},    // buttons 8 to 11
+      {"\x1b[0;1;1M", std::nullopt},       // no '<': another sequence
+      {"\x1b[M !!", std::nullopt},         // the old X10 form is not asked for
+      {"\x1b[<", std::nullopt},
+      {"q", std::nullopt},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(mouse_report(c.key), c.report) << testing::PrintToString(c.key);
+}
+
+TEST(MouseReport, AnyReportWellFormedOrNotIsAMouseKey) {
+  for (std::string key : {"\x1b[<0;1;1M", "\x1b[<0;1;1", "\x1b[<0;a;1M", "\x1b[<"})
+    EXPECT_TRUE(is_mouse_key(key)) << testing::PrintToString(key);
+  for (std::string key : {"\x1b[A", "\x1b[20;4~", "\x1b", "<", "\x1b[0;1;1M"})
+    EXPECT_FALSE(is_mouse_key(key)) << testing::PrintToString(key);
 }
 
 // Shift+Alt+F9 in the forms terminals send it, and its near misses.
@@ -208,6 +282,37 @@ TEST_F(Pty, KeysTypedDuringTheWait) {
     close(result[1]);
   }
   expect_settings_as_before();
+}
+
+// A report whose bytes come in two reads, further apart than a key's bytes
+// may be, is still one report, and the key after it stays a key of its own.
+TEST_F(Pty, MouseReportSplitAcrossReadsIsOneKey) {
+  TerminalHold hold(slave);
+  ASSERT_TRUE(hold.take());
+  type("\x1b[<64;1");
+  std::thread rest([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kKeyFollowMs * 5));
+    type("2;7M");
+    type("q");
+  });
+  const std::string report = read_raw_key_bytes(slave);
+  rest.join();
+  EXPECT_EQ(report, "\x1b[<64;12;7M");
+  ASSERT_TRUE(mouse_report(report));
+  EXPECT_EQ(mouse_report(report)->column, 11);
+  EXPECT_EQ(read_raw_key_bytes(slave), "q");
+  hold.give_back();
+  expect_settings_as_before();
+}
+
+// Reports one after another, as a drag sends them, each a key of its own.
+TEST_F(Pty, MouseReportsInARowAreKeysOfTheirOwn) {
+  TerminalHold hold(slave);
+  ASSERT_TRUE(hold.take());
+  type("\x1b[<32;5;5M\x1b[<32;6;5M\x1b[<0;6;5m");
+  EXPECT_EQ(read_raw_key_bytes(slave), "\x1b[<32;5;5M");
+  EXPECT_EQ(read_raw_key_bytes(slave), "\x1b[<32;6;5M");
+  EXPECT_EQ(read_raw_key_bytes(slave), "\x1b[<0;6;5m");
 }
 
 TEST_F(Pty, LoneEscapeIsAKey) {

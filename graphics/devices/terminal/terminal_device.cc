@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <memory>
 #include <new>
 #include <optional>
 #include <poll.h>
@@ -14,12 +17,15 @@
 #include <vector>
 
 #include "graphics/devices/shared/area_reduce.h"
+#include "graphics/devices/shared/frame_worker.h"
 #include "graphics/devices/shared/grab_file.h"
+#include "graphics/devices/shared/view_drag.h"
 #include "graphics/tty/signal_setting.h"
 #include "graphics/tty/signals.h"
 #include "graphics/tty/terminal_hold.h"
 #include "graphics/tty/tty_keys.h"
 #include "braille_dots.h"
+#include "terminal_explore.h"
 #include "terminal_fit.h"
 #include "terminal_form.h"
 #include "terminal_query.h"
@@ -39,6 +45,14 @@ constexpr std::string_view kEnter = "\x1b[?1049h\x1b[?25l\x1b[22;0t";
 constexpr std::string_view kLeave = "\x1b\\\x1b[0m\x1b[?1049l\x1b[?25h\x1b[23;0t";
 static_assert(kEnter.ends_with(kTitlePush) && kLeave.ends_with(kTitlePop));
 constexpr std::string_view kClear = "\x1b[0m\x1b[H\x1b[2J";
+// Mouse reports in the SGR form (1006) of presses, releases and moves with
+// a button held (1002), asked for where the mouse explores the surface;
+// switched off before the alternate screen is left, after the string
+// terminator that ends any picture cut off.
+constexpr std::string_view kMouseOn = "\x1b[?1002h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l";
+constexpr std::string_view kLeaveAfterString = "\x1b\\\x1b[0m";
+static_assert(kLeave.starts_with(kLeaveAfterString));
 // Kitty keeps pictures apart from the text: they are deleted by name.
 constexpr std::string_view kKittyDelete = "\x1b_Ga=d\x1b\\";
 
@@ -52,6 +66,10 @@ constexpr int kBrailleRowsApart = 2;
 constexpr int kBrailleColumnsApart = 1;
 // The pixels libchafa matches a symbol against, each way.
 constexpr int kChafaCellPixels = 8;
+// The pixels of a cell, for the hand's move in a drag, where the terminal
+// does not say them.
+constexpr int kHandCellWidth = 8;
+constexpr int kHandCellHeight = 16;
 
 // NO_COLOR set to anything but nothing: the symbols in the terminal's own
 // two colours.
@@ -75,29 +93,45 @@ TerminalSize size_of(int fd) {
   return {ws.ws_col, ws.ws_row, ws.ws_xpixel, ws.ws_ypixel};
 }
 
+int64_t now_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 // The picture's hold on the terminal; a kitty picture, which the text does
-// not cover, is deleted on the way out.
-TerminalLook picture_look(const TerminalForm& form) {
+// not cover, is deleted on the way out, and mouse reports, where asked for,
+// are switched off on every way out and on again after a stop.
+TerminalLook picture_look(const TerminalForm& form, bool mouse) {
+  std::string enter(kEnter);
   std::string leave(kLeave);
+  if (mouse) {
+    enter += kMouseOn;
+    leave.insert(kLeaveAfterString.size(), kMouseOff);
+  }
   if (form.pixels == CHAFA_PIXEL_MODE_KITTY)
     leave.insert(0, kKittyDelete);
-  return {std::string(kEnter), leave};
+  return {enter, leave};
 }
 
 class TerminalDevice : public Device {
  public:
   // Owns `fd`.
-  TerminalDevice(int fd, std::string title, SurfaceSource* source)
+  TerminalDevice(int fd, const DeviceSetup& setup)
       : fd_(fd),
-        source_(source),
+        source_(setup.source),
         info_(detect_terminal(environ)),
         no_colour_(no_colour_wanted()),
-        title_(std::move(title)) {}
+        title_(setup.title),
+        first_screen_{setup.screen.width, setup.screen.height},
+        crosswise_(setup.crosswise) {}
 
   ~TerminalDevice() override {
+    worker_.reset();
     if (hold_)
       hold_->give_back();
     stop_resize_watch();
+    close_frame_pipe();
     ::close(fd_);
     chafa_term_info_unref(info_);
   }
@@ -106,6 +140,14 @@ class TerminalDevice : public Device {
   // picture, so that its answer neither echoes nor shows; the picture's own
   // hold, whose leave depends on the answer, then takes it over.
   bool begin() {
+    // The mouse explores where the program draws views of its own.
+    if (source_) {
+      draws_views_ = source_->draws_views(first_screen_.width, first_screen_.height);
+      // The views' thread says through a pipe that a frame is done.
+      if (*draws_views_ && open_frame_pipe())
+        explore_.emplace(source_->first_side(), source_->first_height(), first_screen_,
+                         crosswise_);
+    }
     TerminalHold asking(fd_, {std::string(kEnter), std::string(kLeave)});
     if (!asking.take())
       return false;
@@ -125,9 +167,13 @@ class TerminalDevice : public Device {
       chafa_term_info_supplement(info_, general);
       chafa_term_info_unref(general);
     }
-    hold_.emplace(fd_, picture_look(form_));
+    hold_.emplace(fd_, picture_look(form_, explore_.has_value()));
     if (!hold_->take_over(asking))
       return false;
+    // Taken over, the picture's enter look is not written: only what it
+    // adds to the asking's.
+    if (explore_)
+      write_all(fd_, kMouseOn);
     write_all(fd_, kClear);
     watch_resize();
     return true;
@@ -139,7 +185,7 @@ class TerminalDevice : public Device {
     // picture, gone with the alternate screen, is drawn anew.
     StopsBlocked no_stop;
     unsigned continued = times_continued();
-    draw(screen);
+    show(screen);
     for (;;) {
       std::string key = next_key(screen, continued);
       if (key.empty())
@@ -147,6 +193,11 @@ class TerminalDevice : public Device {
       // An answer of the terminal's that came after the time allowed.
       if (is_terminal_reply(key))
         continue;
+      // The mouse looks around; it never ends the wait, whatever it sends.
+      if (is_mouse_key(key)) {
+        look(key, screen);
+        continue;
+      }
       switch (picture_key(key)) {
         case PictureKey::kGrab:
           grab(screen);
@@ -160,6 +211,7 @@ class TerminalDevice : public Device {
   }
 
   std::optional<Reason> close(const Screen&) override {
+    worker_.reset();  // no view is drawn on after the picture
     hold_->give_back();
     stop_resize_watch();
     return std::nullopt;
@@ -180,19 +232,25 @@ class TerminalDevice : public Device {
       return key;
     }
     for (;;) {
-      pollfd p{fd_, POLLIN, 0};
-      int ready = ppoll(&p, 1, nullptr, &wait_mask_);
+      pollfd p[2] = {{fd_, POLLIN, 0}, {frame_pipe_[0], POLLIN, 0}};
+      int ready = ppoll(p, frame_pipe_[0] >= 0 ? 2 : 1, nullptr, &wait_mask_);
       if (ready < 0 && errno == EINTR) {
         bool again = g_resized || times_continued() != continued;
         g_resized = 0;
         continued = times_continued();
         if (again && hold_->taken())
-          draw(screen);
+          show(screen);
         continue;
       }
       if (ready < 0)
         return {};
-      return read_raw_key_bytes(fd_);
+      if (p[0].revents != 0)
+        return read_raw_key_bytes(fd_);
+      if (p[1].revents & POLLIN) {
+        take_frame();
+        if (hold_->taken())
+          show(screen);
+      }
     }
   }
 
@@ -201,30 +259,58 @@ class TerminalDevice : public Device {
   // text; the picture stays and the wait goes on.
   void grab(const Screen& screen) {
     std::string reason;
-    std::optional<std::string> name = grab_screen(".", screen, reason);
+    // The whole screen while the view is the first picture; else the view
+    // as it is shown.
+    const Screen& shown = shown_frame_ && frame_ ? *frame_ : screen;
+    std::optional<std::string> name = grab_screen(".", shown, reason);
     write_all(fd_, title_sequence(grab_title(title_, name, reason)));
   }
 
-  // The whole picture in one write, fitted to the terminal as it is now.
-  void draw(const Screen& screen) {
-    TerminalSize terminal = size_of(fd_);
-    CellPixels cell = cell_pixels(terminal);
-    TerminalForm form = form_;
+  // How a picture stands on the terminal as it is now: the terminal's
+  // size, the form the picture takes, and its box for a screen of the size
+  // asked.
+  struct Layout {
+    TerminalSize terminal;
+    CellPixels cell;
+    TerminalForm form;
+    bool in_pixels = false;
+    CellBox box;
+  };
+  Layout layout(int width, int height) const {
+    Layout l;
+    l.terminal = size_of(fd_);
+    l.cell = cell_pixels(l.terminal);
+    l.form = form_;
     // Sixels are placed pixel for pixel: without the cell's size the
     // picture could run off the terminal, so symbols serve instead.
-    if (form.pixels == CHAFA_PIXEL_MODE_SIXELS && cell.width == 0)
-      form.pixels = CHAFA_PIXEL_MODE_SYMBOLS;
-    bool in_pixels = form.pixels != CHAFA_PIXEL_MODE_SYMBOLS;
+    if (l.form.pixels == CHAFA_PIXEL_MODE_SIXELS && l.cell.width == 0)
+      l.form.pixels = CHAFA_PIXEL_MODE_SYMBOLS;
+    l.in_pixels = l.form.pixels != CHAFA_PIXEL_MODE_SYMBOLS;
     // A sixel picture larger than the terminal takes is not shown at all.
-    CellBox box = fit_picture(screen.width, screen.height, terminal, in_pixels,
-                              form.pixels == CHAFA_PIXEL_MODE_SIXELS ? sixel_limit_ : PixelLimit{});
+    l.box = fit_picture(width, height, l.terminal, l.in_pixels,
+                        l.form.pixels == CHAFA_PIXEL_MODE_SIXELS ? sixel_limit_ : PixelLimit{});
+    return l;
+  }
 
+  // The whole picture of the screen in one write, fitted to the terminal as
+  // it is now.
+  void draw(const Screen& screen) {
+    const Layout l = layout(screen.width, screen.height);
+    put([&] { return encode(screen, l.form, l.box, l.cell); }, l);
+  }
+
+  // The picture that `picture` makes, cleared around and placed in the
+  // layout's box, in one write; the terminal left clear where there is no
+  // room to make it.
+  template <typename Make>
+  void put(Make picture_of, const Layout& l) {
     std::string out(kClear);
     if (form_.pixels == CHAFA_PIXEL_MODE_KITTY)
       out.insert(0, kKittyDelete);
+    const CellBox& box = l.box;
     try {
-      std::string picture = encode(screen, form, box, cell);
-      if (in_pixels) {
+      std::string picture = picture_of();
+      if (l.in_pixels) {
         out += move_to(box.top, box.left);
         out += picture;
       } else {
@@ -247,6 +333,152 @@ class TerminalDevice : public Device {
     write_all(fd_, out);
   }
 
+  // The view the mouse has chosen, in place of the first picture: drawn
+  // where its frame is done, else asked for, the picture shown meanwhile
+  // staying until it comes. The first picture is the screen itself, or,
+  // in braille, drawn at the dots as ever: by the program on this thread
+  // until views are drawn on their own, then there, so that the program
+  // never draws two at once.
+  void show(const Screen& screen) {
+    shown_frame_ = false;
+    if (!explore_ || (explore_->first() && !worker_)) {
+      draw(screen);
+      return;
+    }
+    const ScreenSize side = explore_->side_screen();
+    const Layout l = layout(side.width, side.height);
+    if (explore_->first() && l.in_pixels) {
+      draw(screen);
+      return;
+    }
+    const Wanted want = wanted(l);
+    if (frame_ && frame_for_ == want) {
+      put([&] {
+        return want.dots ? braille_text(*frame_, l.form, l.box)
+                         : encode_pixels(*frame_, l.form, l.box, l.cell);
+      }, l);
+      shown_frame_ = !explore_->first();
+      return;
+    }
+    if (!(asked_ == want)) {
+      asked_ = want;
+      worker_->want(want.view, want.width, want.height);
+    }
+  }
+
+  // A view to be drawn, on a target of width x height pixels: braille dots
+  // or the picture's pixels.
+  struct Wanted {
+    SurfaceView view;
+    int width = 0, height = 0;
+    bool dots = false;
+    bool operator==(const Wanted&) const = default;
+  };
+  Wanted wanted(const Layout& l) const {
+    const ExploreRoom room = explore_room(l);
+    const ScreenSize side = explore_->side_screen();
+    Wanted want;
+    want.dots = !l.in_pixels;
+    want.width = l.box.columns * room.unit_width;
+    want.height = l.box.rows * room.unit_height;
+    SurfaceView& view = want.view;
+    view.from = explore_->side();
+    view.height = explore_->height();
+    if (!explore_->fitted()) {
+      // Zoomed in: the box's own pixels of the surface laid out as large as
+      // the view has it.
+      const Placement p = explore_->placement(room);
+      view.screen_width = p.width;
+      view.screen_height = p.height;
+      view.left = -p.left;
+      view.top = -p.top;
+    } else if (want.dots) {
+      // The whole side, at the dots, as the first picture is drawn.
+      view.screen_width = want.width;
+      view.screen_height = want.height;
+    } else {
+      // The whole side's screen, fitted to the box as the screen is.
+      view.screen_width = want.width = side.width;
+      view.screen_height = want.height = side.height;
+    }
+    // Only the shape of the first picture's grid is read: this goes along
+    // with a draw on the views' own thread.
+    if (want.dots)
+      view = source_->separated(view, kBrailleRowsApart, kBrailleColumnsApart);
+    return want;
+  }
+
+  ExploreRoom explore_room(const Layout& l) const {
+    ExploreRoom room;
+    room.box = l.box;
+    room.unit_width = l.in_pixels ? l.cell.width : kBrailleDotsAcross;
+    room.unit_height = l.in_pixels ? l.cell.height : kBrailleDotsDown;
+    room.hand_width = l.cell.width > 0 ? l.cell.width : kHandCellWidth;
+    room.hand_height = l.cell.height > 0 ? l.cell.height : kHandCellHeight;
+    return room;
+  }
+
+  // A mouse report: the view it makes, shown, and named in the title.
+  void look(const std::string& key, const Screen& screen) {
+    if (!explore_)
+      return;
+    const std::optional<MouseReport> report = mouse_report(key);
+    if (!report)
+      return;
+    ScreenSize side = explore_->side_screen();
+    if (!explore_->act(*report, now_ms(), explore_room(layout(side.width, side.height))))
+      return;
+    if (!worker_)
+      start_worker();
+    show(screen);
+    side = explore_->side_screen();
+    const std::string caption =
+        view_caption(explore_->zoom(explore_room(layout(side.width, side.height))),
+                     explore_->side(), explore_->height());
+    write_all(fd_, title_sequence(title_ + caption));
+  }
+
+  // The views' own thread, which takes no signal: the program's handlers
+  // run on this one.
+  void start_worker() {
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    const int done = frame_pipe_[1];
+    worker_ = std::make_unique<FrameWorker>(
+        [source = source_](const SurfaceView& v, Screen& t, const std::atomic<uint64_t>& latest,
+                           uint64_t generation) { return source->draw(v, t, latest, generation); },
+        [done] {
+          const char note = 1;
+          // Full, the pipe already says that a frame is done.
+          [[maybe_unused]] ssize_t n = ::write(done, &note, 1);
+        });
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+
+  // The newest frame done, if it is of the view asked for last.
+  void take_frame() {
+    char notes[64];
+    while (::read(frame_pipe_[0], notes, sizeof notes) > 0) {
+    }
+    uint64_t generation = 0;
+    if (!worker_)
+      return;
+    if (std::optional<Screen> frame = worker_->take(generation)) {
+      frame_ = std::move(frame);
+      frame_for_ = asked_;
+    }
+  }
+
+  bool open_frame_pipe() { return pipe2(frame_pipe_, O_CLOEXEC | O_NONBLOCK) == 0; }
+  void close_frame_pipe() {
+    for (int& end : frame_pipe_)
+      if (end >= 0) {
+        ::close(end);
+        end = -1;
+      }
+  }
+
   // The picture as libchafa is handed it: RGBA pixels, width x height.
   struct Pixels {
     std::vector<uint8_t> rgba;
@@ -257,9 +489,15 @@ class TerminalDevice : public Device {
   std::string encode(const Screen& full, const TerminalForm& form, const CellBox& box,
                      const CellPixels& cell) {
     if (form.pixels == CHAFA_PIXEL_MODE_SYMBOLS) {
-      if (std::optional<std::string> dots = braille_picture(full, form, box))
+      if (std::optional<std::string> dots = braille_picture(form, box))
         return *dots;
     }
+    return encode_pixels(full, form, box, cell);
+  }
+
+  // The screen `full` through libchafa, in the form's symbols or pixels.
+  std::string encode_pixels(const Screen& full, const TerminalForm& form, const CellBox& box,
+                            const CellPixels& cell) {
     const Pixels pixels = pixels_for(full, form, box, cell);
     ChafaCanvasConfig* config = canvas_config(form, box, cell);
     ChafaCanvas* canvas = chafa_canvas_new(config);
@@ -282,13 +520,8 @@ class TerminalDevice : public Device {
   // The picture drawn again by the program on a screen of the box's braille
   // dots, with the rows those dots can set apart, each dot shown as one dot
   // of a symbol; nothing where the program can not draw it so.
-  std::optional<std::string> braille_picture(const Screen& full, const TerminalForm& form,
-                                             const CellBox& box) {
-    if (!source_)
-      return std::nullopt;
-    if (!draws_views_)
-      draws_views_ = source_->draws_views(full.width, full.height);
-    if (!*draws_views_)
+  std::optional<std::string> braille_picture(const TerminalForm& form, const CellBox& box) {
+    if (!source_ || !draws_views_ || !*draws_views_)
       return std::nullopt;
     SurfaceView view;
     view.from = source_->first_side();
@@ -303,6 +536,12 @@ class TerminalDevice : public Device {
     const std::atomic<uint64_t> latest{0};
     if (!source_->draw(view, dots, latest, 0))
       return std::nullopt;
+    return braille_text(dots, form, box);
+  }
+
+  // The dots of `dots`, box.columns * 2 x box.rows * 4 of them, as braille
+  // symbols, each in its dots' colour.
+  std::string braille_text(const Screen& dots, const TerminalForm& form, const CellBox& box) {
     const std::vector<BrailleCell> cells = braille_cells(dots);
 
     ChafaCanvasConfig* config = canvas_config(form, box, CellPixels{});
@@ -426,10 +665,19 @@ class TerminalDevice : public Device {
 
   int fd_;
   SurfaceSource* source_;  // the program's, to draw the picture at the dots; may be nullptr
-  std::optional<bool> draws_views_;  // asked once, at the first braille picture
+  std::optional<bool> draws_views_;  // asked once, as the device starts
+  std::optional<TerminalExplore> explore_;  // where the mouse explores views
+  std::unique_ptr<FrameWorker> worker_;     // draws them, once the mouse has moved
+  int frame_pipe_[2] = {-1, -1};            // a frame done, noted by the worker
+  Wanted asked_{};                          // the view asked for last
+  std::optional<Screen> frame_;             // the newest frame done
+  Wanted frame_for_{};                      // its view
+  bool shown_frame_ = false;                // the frame is up, not the first picture
   ChafaTermInfo* info_ = nullptr;
   const bool no_colour_;
   const std::string title_;  // the program's, which a grab's note follows
+  const ScreenSize first_screen_;  // the first picture's
+  const ScreenSize crosswise_;     // the screen of a view a quarter turn from its side
   TerminalForm form_;
   PixelLimit sixel_limit_ = kDefaultSixelLimit;  // as the terminal said, if it did
   std::optional<TerminalHold> hold_;
@@ -453,7 +701,7 @@ std::unique_ptr<Device> start_terminal_device(const DeviceSetup& setup, int16_t&
     reason = "can not start the terminal device: " + *refused;
     return nullptr;
   }
-  auto device = std::make_unique<TerminalDevice>(fd, setup.title, setup.source);
+  auto device = std::make_unique<TerminalDevice>(fd, setup);
   if (!device->begin()) {
     code = kGrNotDetected;
     return nullptr;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "graphics/devices/shared/area_reduce.h"
-#include "window_zoom.h"
+#include "graphics/devices/shared/view_zoom.h"
 
 namespace {
 

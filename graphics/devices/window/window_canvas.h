@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "graphics/screen.h"
-#include "window_fit.h"
+#include "graphics/devices/shared/view_fit.h"
 
 // `canvas` becomes the window_width x window_height window, row after row,
 // each pixel 0xFFRRGGBB, showing the screen spread over `view`.

@@ -11,16 +11,17 @@
 #include <vector>
 
 #include "graphics/devices/presence.h"
+#include "graphics/devices/shared/frame_worker.h"
 #include "graphics/devices/shared/grab_file.h"
+#include "graphics/devices/shared/view_drag.h"
+#include "graphics/devices/shared/view_fit.h"
+#include "graphics/devices/shared/view_zoom.h"
 #include "graphics/devices/view_screen.h"
 #include "graphics/tty/terminal_hold.h"
 #include "graphics/tty/tty_watch.h"
-#include "frame_worker.h"
 #include "window_canvas.h"
-#include "window_fit.h"
 #include "window_keys.h"
 #include "window_x11.h"
-#include "window_zoom.h"
 
 namespace {
 
@@ -28,10 +29,6 @@ namespace {
 constexpr Uint64 kDrawingFrameMs = 50;
 // ... and at most once in this many times as long as showing it took.
 constexpr Uint64 kDrawingShare = 5;
-// A right drag turns the view a quarter each this many pixels across, and
-// changes the height a notch each this many down or up.
-constexpr int kTurnPixels = 120;
-constexpr int kLiftPixels = 16;
 
 std::optional<std::string> video_drivers() {
   // Set by hand, SDL's own choice is the user's.
@@ -170,35 +167,28 @@ class WindowDevice : public Device {
       int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
       if (steps == 0)
         steps = e.wheel.x;
-      return lift(std::pow(1.25f, static_cast<float>(steps)));
+      return lift(std::pow(kLiftStep, static_cast<float>(steps)));
     }
     if (explores && e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_RMASK)) {
       // Across, a quarter turn each kTurnPixels; up, higher profiles.
-      turn_drag_ += e.motion.xrel;
-      lift_drag_ += e.motion.yrel;
-      int quarters = 0;
-      for (; turn_drag_ >= kTurnPixels; turn_drag_ -= kTurnPixels) ++quarters;
-      for (; turn_drag_ <= -kTurnPixels; turn_drag_ += kTurnPixels) --quarters;
+      const DragTurn turn = drag_turn(drag_, e.motion.xrel, e.motion.yrel);
       bool changed = false;
-      if (quarters != 0) {
+      if (turn.quarters != 0) {
         const ScreenSize before = side_screen(screen);
-        side_ = turned(side_, quarters);
+        side_ = turned(side_, turn.quarters);
         // Another screen for the turned grid: the whole of it, fitted.
         if (side_screen(screen) != before)
           fitted_ = true;
         changed = true;
       }
-      if (lift_drag_ <= -kLiftPixels || lift_drag_ >= kLiftPixels) {
-        const int notches = lift_drag_ / kLiftPixels;
-        lift_drag_ -= notches * kLiftPixels;
-        changed = lift(std::pow(1.1f, static_cast<float>(-notches))) || changed;
-      }
+      if (turn.notches != 0)
+        changed = lift(std::pow(kLiftNotch, static_cast<float>(turn.notches))) || changed;
       if (changed)
         retitle();
       return changed;
     }
     if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_RIGHT) {
-      turn_drag_ = lift_drag_ = 0;
+      drag_ = {};
       return false;
     }
     if (e.type == SDL_MOUSEWHEEL) {
@@ -244,7 +234,7 @@ class WindowDevice : public Device {
 
   // The profiles' height times `factor`, within what --height takes.
   bool lift(float factor) {
-    const float next = std::clamp(height_ * factor, 0.01f, 100.0f);
+    const float next = lifted(height_, factor);
     if (next == height_)
       return false;
     height_ = next;
@@ -298,11 +288,8 @@ class WindowDevice : public Device {
   void retitle(bool changed = false) {
     if (!source_ || !window_)
       return;
-    static const char* const kSides[] = {"south", "east", "north", "west"};
-    char text[160];
-    std::snprintf(text, sizeof text, " - zoom %.2f, from the %s, height %.3g",
-                  screen_width_ > 0 ? static_cast<double>(view_.width) / screen_width_ : 1.0,
-                  kSides[static_cast<int>(side_)], static_cast<double>(height_));
+    const std::string text = view_caption(
+        screen_width_ > 0 ? static_cast<double>(view_.width) / screen_width_ : 1.0, side_, height_);
     if (changed && titled_view_ == text)
       return;
     titled_view_ = text;
@@ -478,7 +465,7 @@ class WindowDevice : public Device {
   bool asked_whether_ = false, draws_views_ = false;
   Side side_ = Side::kSouth;
   float height_ = 1;
-  int turn_drag_ = 0, lift_drag_ = 0;
+  TurnDrag drag_;  // a right drag's move not yet spent
   int screen_width_ = 0;
   std::string titled_view_;  // the view the title names, once it names one
   std::unique_ptr<FrameWorker> worker_;

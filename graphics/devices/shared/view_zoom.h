@@ -5,7 +5,7 @@
 // squares; below it each step is a quarter, the picture area-averaged.
 #pragma once
 
-#include "window_fit.h"
+#include "view_fit.h"
 
 // What the window is and what it shows.
 struct ViewRoom {

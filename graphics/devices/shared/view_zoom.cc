@@ -1,4 +1,4 @@
-#include "window_zoom.h"
+#include "view_zoom.h"
 
 #include <algorithm>
 #include <cmath>
