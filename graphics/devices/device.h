@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/reason.h"  // why a device failed
 #include "graphics/end_run.h"  // the one way out, for devices and operations alike
 #include "graphics/graph_codes.h"
 #include "graphics/screen.h"
@@ -27,9 +26,9 @@ class Device : public Abortable {
   // After clearviewport and fillpoly change the screen (the rows fillpoly
   // holds back change it when they are drawn, together): a live device
   // updates its view.
-  // A reason means that the picture can no longer be completed, and the
-  // operation ends the run with it.
-  virtual std::optional<Reason> changed(const Screen&) { return std::nullopt; }
+  // False, with the reason in *err, where the picture can no longer be
+  // completed: the operation ends the run with it.
+  virtual bool changed(const Screen& /*screen*/, std::string* /*err*/) { return true; }
   // Before changed(), the operation itself, for a device that draws the
   // picture anew from the operations (a vector file) rather than take the
   // finished screen; the others ignore them. clearviewport painted the
@@ -43,8 +42,8 @@ class Device : public Abortable {
   // One key, or -1 at once where nothing can give one.
   virtual int wait_key(const Screen& screen) = 0;
   // Gives the display back, delivering the picture where the device does;
-  // the reason where it could not be delivered.
-  virtual std::optional<Reason> close(const Screen& screen) = 0;
+  // false with the reason in *err where it could not be delivered.
+  virtual bool close(const Screen& screen, std::string* err) = 0;
   // Gives the display back without any output, for a process that is ending.
   // Called from signal handlers, so only async-signal-safe calls; it may be
   // called again after it, or in the middle of close().
@@ -69,11 +68,11 @@ struct DeviceSetup {
   ScreenSize crosswise = {};
 };
 
-// Starts a device. On failure returns nullptr with the code in `code` (-2
+// Starts a device. On failure returns nullptr with the code in *code (-2
 // when the device can not start here) and, where there is something to say
-// on standard error, the reason in `reason`.
-using DeviceStart = std::unique_ptr<Device> (*)(const DeviceSetup& setup, int16_t& code,
-                                                Reason& reason);
+// on standard error, the reason in *err.
+using DeviceStart = std::unique_ptr<Device> (*)(const DeviceSetup& setup, int16_t* code,
+                                                std::string* err);
 
 // Where detection tries a device. It tries them in the table's order.
 enum class Detect {
@@ -100,4 +99,4 @@ std::span<const DeviceEntry> device_table();
 
 // Starts the device of `entry`, from its module where it lives in one.
 std::unique_ptr<Device> start_device(const DeviceEntry& entry, const DeviceSetup& setup,
-                                     int16_t& code, Reason& reason);
+                                     int16_t* code, std::string* err);

@@ -25,8 +25,8 @@ const DeviceEntry kDevices[] = {
 std::span<const DeviceEntry> device_table() { return kDevices; }
 
 std::unique_ptr<Device> start_device(const DeviceEntry& entry, const DeviceSetup& setup,
-                                     int16_t& code, Reason& reason) {
+                                     int16_t* code, std::string* err) {
   if (entry.start != kInItsModule)
-    return entry.start(setup, code, reason);
-  return start_module_device(entry.name, setup, code, reason);
+    return entry.start(setup, code, err);
+  return start_module_device(entry.name, setup, code, err);
 }
