@@ -18,6 +18,7 @@
 #include "graphics/screen.h"
 #include "graphics/surface_source.h"
 #include "graphics/tty/abortable.h"
+#include "presence.h"
 #include "screen_size.h"
 
 class Device : public Abortable {
@@ -74,12 +75,13 @@ struct DeviceSetup {
 using DeviceStart = std::unique_ptr<Device> (*)(const DeviceSetup& setup, int16_t* code,
                                                 std::string* err);
 
-// Where detection tries a device. It tries them in the table's order.
-enum class Detect {
-  kNever,          // only when ZELTO_DEVICE names it
-  kWhereDisplay,   // where a display server is named
-  kWhereTerminal,  // where there is a controlling terminal to draw on
-};
+// Whether what a device shows on is here, as presence.h judges it: true, or
+// false with why in *err. Detection tries the devices that carry one, in
+// the table's order, where it holds, and says each one's why where none does.
+using PresenceCheck = bool (*)(const Surroundings& around, std::string* err);
+
+// A device that detection never tries: only ZELTO_DEVICE names it.
+constexpr PresenceCheck kOnlyWhenNamed = nullptr;
 
 // A device whose start is exported, as zelto_NAME_device, by the module
 // zelto-NAME.so: one that needs large libraries that other runs never use.
@@ -89,7 +91,7 @@ struct DeviceEntry {
   const char* name;          // as ZELTO_DEVICE names it, before any colon
   int16_t driver;            // what initgraph gives back as the driver
   bool takes_path = false;   // named "NAME:PATH", with a PATH that is not empty
-  Detect detect = Detect::kNever;
+  PresenceCheck present = kOnlyWhenNamed;  // whether detection finds it here
   DeviceStart start = kInItsModule;
 };
 

@@ -13,8 +13,8 @@
 namespace {
 
 const DeviceEntry kDevices[] = {
-    {.name = "window", .driver = 1, .detect = Detect::kWhereDisplay, .start = kInItsModule},
-    {.name = "terminal", .driver = 2, .detect = Detect::kWhereTerminal, .start = kInItsModule},
+    {.name = "window", .driver = 1, .present = display_present, .start = kInItsModule},
+    {.name = "terminal", .driver = 2, .present = terminal_present, .start = kInItsModule},
     {.name = "png", .driver = 3, .takes_path = true, .start = start_png_device},
     {.name = "svg", .driver = 4, .takes_path = true, .start = kInItsModule},
     {.name = "pdf", .driver = 5, .takes_path = true, .start = kInItsModule},
