@@ -37,7 +37,7 @@ std::vector<std::string> module_paths(std::string_view name, const std::optional
   return paths;
 }
 
-void* load_module(const std::vector<std::string>& paths, std::string& reason) {
+void* load_module(const std::vector<std::string>& paths, std::string* err) {
   // A file that is there and does not load says more than the files that
   // are not there at all.
   std::string last, of_one_there;
@@ -48,6 +48,6 @@ void* load_module(const std::vector<std::string>& paths, std::string& reason) {
     if (of_one_there.empty() && access(path.c_str(), F_OK) == 0)
       of_one_there = last;
   }
-  reason = of_one_there.empty() ? last : of_one_there;
+  *err = of_one_there.empty() ? last : of_one_there;
   return nullptr;
 }

@@ -21,6 +21,6 @@ std::vector<std::string> module_paths(std::string_view name, const std::optional
                                       std::string_view modules);
 
 // Loads the first of `paths` that loads. Else nullptr, with the loader's
-// error for the first of them that is there in `reason`, or where none is,
-// its error for the last.
-void* load_module(const std::vector<std::string>& paths, std::string& reason);
+// error for the first of them that is there in *err, or where none is, its
+// error for the last.
+void* load_module(const std::vector<std::string>& paths, std::string* err);

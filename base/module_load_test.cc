@@ -66,14 +66,14 @@ TEST(LoadModule, TheReasonIsThatOfTheFileThatIsThere) {
   for (const std::vector<std::string>& paths :
        {std::vector{broken, missing}, std::vector{missing, broken}}) {
     std::string reason;
-    EXPECT_EQ(load_module(paths, reason), nullptr);
+    EXPECT_EQ(load_module(paths, &reason), nullptr);
     EXPECT_EQ(reason.find(broken + ": "), 0u) << reason;
     EXPECT_EQ(reason.find("No such file"), std::string::npos) << reason;
   }
   // With none there, the last one tried says why.
   std::string reason;
   const std::string other = dir.file("bin/zelto-window.so");
-  EXPECT_EQ(load_module({other, missing}, reason), nullptr);
+  EXPECT_EQ(load_module({other, missing}, &reason), nullptr);
   EXPECT_EQ(reason, missing + ": cannot open shared object file: No such file or directory");
 }
 

@@ -192,7 +192,7 @@ void BM_WritePng(benchmark::State& state) {
   const int fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
   std::string reason;
   for (auto _ : state) {
-    if (!write_png(fd, p.screen, reason)) {
+    if (!write_png(fd, p.screen, &reason)) {
       state.SkipWithError(reason.c_str());
       break;
     }

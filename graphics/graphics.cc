@@ -8,7 +8,6 @@
 #include <cstring>
 #include <new>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,13 +57,20 @@ bool open_or_record() {
   return false;
 }
 
+// Lets the device see the screen changed; one that can no longer complete
+// the picture ends the run with why.
+void tell_changed(const Screen& screen) {
+  std::string why;
+  if (!g.device->changed(screen, &why))
+    end_run(why);
+}
+
 // Draws the rows held, and lets the device see them.
 void draw_held() {
   if (g.held.empty())
     return;
   g.held.draw(*g.screen);
-  if (std::optional<Reason> why = g.device->changed(*g.screen))
-    end_run(*why);
+  tell_changed(*g.screen);
 }
 
 void fail(int16_t* graphdriver, int16_t code) {
@@ -155,23 +161,21 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
   int16_t code = kGrNotDetected;
   // Why each device tried did not start: said only when none does, so that
   // a run that falls back from the window to the terminal stays quiet.
-  std::vector<Reason> refusals;
+  std::vector<std::string> refusals;
   for (const DeviceTry& attempt : choice.tries) {
     const DeviceEntry* entry = attempt.entry;
     code = kGrNotDetected;  // unless the device gives a code of its own
-    Reason reason;
+    std::string reason;
     std::unique_ptr<Device> device =
         start_device(*entry,
                      {attempt.argument, *screen, g.title, g.grid, g.lines, g.source,
                       choice.crosswise},
-                     code, reason);
+                     &code, &reason);
     if (!device) {
       if (!reason.empty())
         refusals.push_back(std::move(reason));
       continue;
     }
-    if (!reason.empty())
-      say_reason(reason);
 
     open_session(std::move(screen), std::move(device), *entry);
     if (graphdriver)
@@ -180,7 +184,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
       *graphmode = 0;
     return;
   }
-  for (const Reason& reason : refusals)
+  for (const std::string& reason : refusals)
     say_reason(reason);
   fail(graphdriver, code);
 }
@@ -217,8 +221,7 @@ void clearviewport() {
     std::fill(row + v.left, row + v.right + 1, g.back_colour);
   }
   g.device->cleared(v, g.back_colour);
-  if (std::optional<Reason> why = g.device->changed(screen))
-    end_run(*why);
+  tell_changed(screen);
 }
 
 // Without a screen there is no mode: 0, with -1 recorded.
@@ -256,8 +259,7 @@ void fillpoly(size_t numpoints, const int16_t* polypoints) {
   }
   draw_held();
   fill_polygon(*g.screen, g.viewport, numpoints, polypoints, g.fill, g.colour);
-  if (std::optional<Reason> why = g.device->changed(*g.screen))
-    end_run(*why);
+  tell_changed(*g.screen);
 }
 
 void closegraph() {
@@ -266,12 +268,13 @@ void closegraph() {
   draw_held();
   // Still guarded while the device delivers, so that a signal meanwhile
   // aborts it rather than leave a partial picture.
-  std::optional<Reason> undelivered = g.device->close(*g.screen);
+  std::string undelivered;
+  const bool delivered = g.device->close(*g.screen, &undelivered);
   unguard_device();
   g.device.reset();
   g.screen.reset();
-  if (undelivered) {
-    say_reason(*undelivered);
+  if (!delivered) {
+    say_reason(undelivered);
     g.code = kGrIoError;
   }
 }

@@ -64,7 +64,7 @@ class Graphics : public ::testing::Test {
     closegraph();
     EXPECT_EQ(graphresult(), kGrOk);
     std::string reason;
-    std::optional<Screen> back = read_png(picture(), reason);
+    std::optional<Screen> back = read_png(picture(), &reason);
     EXPECT_TRUE(back) << reason;
     return back ? *back : Screen{};
   }
@@ -492,7 +492,7 @@ TEST_F(Graphics, OpeningAgainClosesFirst) {
   EXPECT_EQ(std::count(graph_screen()->pixels.begin(), graph_screen()->pixels.end(), 0),
             640 * 480);
   std::string reason;
-  std::optional<Screen> back = read_png(first, reason);
+  std::optional<Screen> back = read_png(first, &reason);
   ASSERT_TRUE(back) << reason;
   EXPECT_EQ(back->at(30, 20), 9);
 }

@@ -454,7 +454,7 @@ TEST_F(TerminalBytes, GrabSavesThePictureAndTheWaitGoesOn) {
   RunResult truth = run({ZELTO_PATH, grid}, {"ZELTO_DEVICE=png:" + truth_path, "ZELTO_SIZE="}, "1\n");
   ASSERT_EQ(truth.status, 0) << truth.err;
   std::string reason;
-  std::optional<Screen> drawn = read_png(truth_path, reason);
+  std::optional<Screen> drawn = read_png(truth_path, &reason);
   ASSERT_TRUE(drawn) << reason;
 
   struct Case {
@@ -483,7 +483,7 @@ TEST_F(TerminalBytes, GrabSavesThePictureAndTheWaitGoesOn) {
     EXPECT_EQ(r.upto_title->find("\x1b[?1049l"), std::string::npos);
     EXPECT_EQ(r.upto_title->find("\x1b[23;0t"), std::string::npos);
     // The file holds what the png device draws.
-    std::optional<Screen> grabbed = read_png(dir.file(c.saved), reason);
+    std::optional<Screen> grabbed = read_png(dir.file(c.saved), &reason);
     ASSERT_TRUE(grabbed) << reason;
     EXPECT_EQ(grabbed->width, drawn->width);
     EXPECT_EQ(grabbed->height, drawn->height);
@@ -733,7 +733,7 @@ TEST_F(TerminalBytes, MouseZoomsAndADoubleClickGivesTheFirstPictureBack) {
     EXPECT_TRUE(pictures[first_pictures + 1] == first)
         << pictures[first_pictures + 1].size() << " bytes against " << first.size();
     std::string reason;
-    std::optional<Screen> saved = read_png(dir.file(grabbed), reason);
+    std::optional<Screen> saved = read_png(dir.file(grabbed), &reason);
     ASSERT_TRUE(saved) << grabbed << ": " << reason;
     EXPECT_EQ(saved->width, sixels ? box.columns * 10 : box.columns * 2);
     EXPECT_EQ(saved->height, sixels ? box.rows * 20 : box.rows * 4);

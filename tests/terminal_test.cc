@@ -89,7 +89,7 @@ class Terminal : public ::testing::Test {
     RunResult truth = run({ZELTO_PATH, grid}, {"ZELTO_DEVICE=png:" + png}, "1\n");
     ASSERT_EQ(truth.status, 0);
     std::string reason;
-    std::optional<Screen> screen = read_png(png, reason);
+    std::optional<Screen> screen = read_png(png, &reason);
     ASSERT_TRUE(screen) << reason;
 
     const std::string shown = pane->capture();
@@ -333,7 +333,7 @@ TEST_F(Terminal, GrabSavesThePictureAndTheTitleComesBack) {
   ASSERT_TRUE(wait_until([&] { return pane->query("#{pane_title}") == saved; }))
       << pane->query("#{pane_title}");
   std::string reason;
-  std::optional<Screen> grabbed = read_png(dir.file("zelto-001.png"), reason);
+  std::optional<Screen> grabbed = read_png(dir.file("zelto-001.png"), &reason);
   ASSERT_TRUE(grabbed) << reason;
   EXPECT_EQ(grabbed->width, 640);
   EXPECT_EQ(grabbed->height, 480);
@@ -443,7 +443,7 @@ TEST_F(WidePaneTerminal, BrailleDotsAreThePictureAtTheDotsOwnSize) {
       run({ZELTO_PATH, "--rows=59", grid}, {"ZELTO_DEVICE=png:" + png, "ZELTO_SIZE=320x240"}, "1\n");
   ASSERT_EQ(truth.status, 0);
   std::string reason;
-  std::optional<Screen> screen = read_png(png, reason);
+  std::optional<Screen> screen = read_png(png, &reason);
   ASSERT_TRUE(screen) << reason;
   const CellBox box = fit_picture(640, 480, {pane_columns, pane_rows, 0, 0}, false);
   ASSERT_EQ(box.columns * 2, screen->width);

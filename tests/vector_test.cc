@@ -76,7 +76,7 @@ TEST_F(VectorFiles, RenderedBackTheyShowTheScreen) {
     const RunResult raster = view(c.grid, "png:" + dir.file("screen.png"), c.answer, size);
     ASSERT_EQ(raster.status, 0) << raster.err;
     std::string reason;
-    const std::optional<Screen> screen = read_png(dir.file("screen.png"), reason);
+    const std::optional<Screen> screen = read_png(dir.file("screen.png"), &reason);
     ASSERT_TRUE(screen) << reason;
 
     for (const Format& format : kFormats) {
@@ -91,7 +91,7 @@ TEST_F(VectorFiles, RenderedBackTheyShowTheScreen) {
       const RunResult render = run(format.render(file, c.width, c.height, rendered), {}, "");
       ASSERT_EQ(render.status, 0) << render.err;
       const uint8_t black_white[] = {0, 15};
-      const std::optional<Screen> back = read_png_nearest(rendered, black_white, reason);
+      const std::optional<Screen> back = read_png_nearest(rendered, black_white, &reason);
       ASSERT_TRUE(back) << reason;
       const Agreement agreement = compare_pictures(*screen, *back, 15);
       EXPECT_GE(agreement.same, 0.97);

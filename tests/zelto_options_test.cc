@@ -71,7 +71,7 @@ class ZeltoOptions : public ::testing::Test {
   }
   Screen picture() {
     std::string reason;
-    std::optional<Screen> screen = read_png(dir.file("picture.png"), reason);
+    std::optional<Screen> screen = read_png(dir.file("picture.png"), &reason);
     EXPECT_TRUE(screen) << reason;
     return screen ? *screen : Screen{};
   }
@@ -141,7 +141,7 @@ TEST_F(ZeltoOptions, DeviceAndSizeOverTheEnvironment) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(dir.read("picture.png"), "");  // ZELTO_DEVICE's file is not written
   std::string reason;
-  std::optional<Screen> own = read_png(dir.file("own.png"), reason);
+  std::optional<Screen> own = read_png(dir.file("own.png"), &reason);
   ASSERT_TRUE(own) << reason;
   EXPECT_EQ(own->width, 800);
   EXPECT_EQ(own->height, 600);

@@ -288,7 +288,7 @@ TEST_F(Zelto, ClosedStandardDescriptorStaysOutOfThePicture) {
     const std::string bytes = dir.read("picture.png");
     EXPECT_EQ(bytes.substr(0, png_signature.size()), png_signature);
     std::string reason;
-    std::optional<Screen> screen = read_png(picture(), reason);
+    std::optional<Screen> screen = read_png(picture(), &reason);
     ASSERT_TRUE(screen) << reason;
     EXPECT_EQ(screen->width, 640);
   }
@@ -310,7 +310,7 @@ TEST_F(Zelto, RippleAtScaleOneLandsWhereTheLayoutPutsIt) {
   RunResult r = view(ripple_grid());
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   std::string reason;
-  std::optional<Screen> screen = read_png(picture(), reason);
+  std::optional<Screen> screen = read_png(picture(), &reason);
   ASSERT_TRUE(screen) << reason;
   ASSERT_EQ(screen->width, 640);
   ASSERT_EQ(screen->height, 480);
@@ -368,7 +368,7 @@ TEST_F(Zelto, BigGridGetsABigEnoughScreen) {
     EXPECT_EQ(r.err, "");
     ASSERT_EQ(r.status, 0);
     std::string reason;
-    std::optional<Screen> screen = read_png(picture(), reason);
+    std::optional<Screen> screen = read_png(picture(), &reason);
     ASSERT_TRUE(screen) << reason;
     EXPECT_EQ(screen->width, c.width);
     EXPECT_EQ(screen->height, c.height);
@@ -397,7 +397,7 @@ TEST_F(Zelto, SmallGridKeepsTheOldScreen) {
   EXPECT_EQ(asked.out, unset.out);
   EXPECT_EQ(dir.read("picture.png"), chosen);
   std::string reason;
-  std::optional<Screen> screen = read_png(picture(), reason);
+  std::optional<Screen> screen = read_png(picture(), &reason);
   ASSERT_TRUE(screen) << reason;
   EXPECT_EQ(screen->width, 640);
   EXPECT_EQ(screen->height, 480);

@@ -19,21 +19,27 @@ std::string title;  // the grid as read, for the window's or terminal's title
 
 // The options that name a device or a screen size are checked as
 // ZELTO_DEVICE and ZELTO_SIZE would be, and then stand in their place.
-// Returns the line that refuses one, or empty.
-std::string take_device_options() {
-  if (options.device && !graph_names_device(*options.device))
-    return "--device=" + *options.device + ": no such device; the devices are " +
+// False with the line that refuses one in *err.
+bool take_device_options(std::string* err) {
+  if (options.device && !graph_names_device(*options.device)) {
+    *err = "--device=" + *options.device + ": no such device; the devices are " +
            graph_device_names();
-  if (options.size && !graph_names_screen_size(*options.size))
-    return "--size=" + *options.size + ": not a screen size; give " + graph_screen_sizes();
+    return false;
+  }
+  if (options.size && !graph_names_screen_size(*options.size)) {
+    *err = "--size=" + *options.size + ": not a screen size; give " + graph_screen_sizes();
+    return false;
+  }
   std::string why;
-  if (options.format && !grid_format_named(*options.format, &why))
-    return "--format=" + *options.format + ": " + why;
+  if (options.format && !grid_format_named(*options.format, &why)) {
+    *err = "--format=" + *options.format + ": " + why;
+    return false;
+  }
   if (options.device)
     ::setenv("ZELTO_DEVICE", options.device->c_str(), 1);
   if (options.size)
     ::setenv("ZELTO_SIZE", options.size->c_str(), 1);
-  return "";
+  return true;
 }
 
 }  // namespace
@@ -67,10 +73,9 @@ int main(int argc, char** argv) try {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   options = parse_options(argc, argv);
-  if (options.error.empty())
-    options.error = take_device_options();
-  if (!options.error.empty()) {
-    std::fprintf(stderr, "zelto: %s (%s)\n", options.error.c_str(), kUsage);
+  std::string refusal = options.error;
+  if (!refusal.empty() || !take_device_options(&refusal)) {
+    std::fprintf(stderr, "zelto: %s (%s)\n", refusal.c_str(), kUsage);
     return 1;
   }
   if (options.file)

@@ -13,12 +13,12 @@
 #include <string>
 #include <string_view>
 
-#include "base/reason.h"  // why a device failed
 #include "graphics/end_run.h"  // the one way out, for devices and operations alike
 #include "graphics/graph_codes.h"
 #include "graphics/screen.h"
 #include "graphics/surface_source.h"
 #include "graphics/tty/abortable.h"
+#include "presence.h"
 #include "screen_size.h"
 
 class Device : public Abortable {
@@ -27,9 +27,9 @@ class Device : public Abortable {
   // After clearviewport and fillpoly change the screen (the rows fillpoly
   // holds back change it when they are drawn, together): a live device
   // updates its view.
-  // A reason means that the picture can no longer be completed, and the
-  // operation ends the run with it.
-  virtual std::optional<Reason> changed(const Screen&) { return std::nullopt; }
+  // False, with the reason in *err, where the picture can no longer be
+  // completed: the operation ends the run with it.
+  virtual bool changed(const Screen& /*screen*/, std::string* /*err*/) { return true; }
   // Before changed(), the operation itself, for a device that draws the
   // picture anew from the operations (a vector file) rather than take the
   // finished screen; the others ignore them. clearviewport painted the
@@ -43,8 +43,8 @@ class Device : public Abortable {
   // One key, or -1 at once where nothing can give one.
   virtual int wait_key(const Screen& screen) = 0;
   // Gives the display back, delivering the picture where the device does;
-  // the reason where it could not be delivered.
-  virtual std::optional<Reason> close(const Screen& screen) = 0;
+  // false with the reason in *err where it could not be delivered.
+  virtual bool close(const Screen& screen, std::string* err) = 0;
   // Gives the display back without any output, for a process that is ending.
   // Called from signal handlers, so only async-signal-safe calls; it may be
   // called again after it, or in the middle of close().
@@ -69,18 +69,19 @@ struct DeviceSetup {
   ScreenSize crosswise = {};
 };
 
-// Starts a device. On failure returns nullptr with the code in `code` (-2
+// Starts a device. On failure returns nullptr with the code in *code (-2
 // when the device can not start here) and, where there is something to say
-// on standard error, the reason in `reason`.
-using DeviceStart = std::unique_ptr<Device> (*)(const DeviceSetup& setup, int16_t& code,
-                                                Reason& reason);
+// on standard error, the reason in *err.
+using DeviceStart = std::unique_ptr<Device> (*)(const DeviceSetup& setup, int16_t* code,
+                                                std::string* err);
 
-// Where detection tries a device. It tries them in the table's order.
-enum class Detect {
-  kNever,          // only when ZELTO_DEVICE names it
-  kWhereDisplay,   // where a display server is named
-  kWhereTerminal,  // where there is a controlling terminal to draw on
-};
+// Whether what a device shows on is here, as presence.h judges it: true, or
+// false with why in *err. Detection tries the devices that carry one, in
+// the table's order, where it holds, and says each one's why where none does.
+using PresenceCheck = bool (*)(const Surroundings& around, std::string* err);
+
+// A device that detection never tries: only ZELTO_DEVICE names it.
+constexpr PresenceCheck kOnlyWhenNamed = nullptr;
 
 // A device whose start is exported, as zelto_NAME_device, by the module
 // zelto-NAME.so: one that needs large libraries that other runs never use.
@@ -90,7 +91,7 @@ struct DeviceEntry {
   const char* name;          // as ZELTO_DEVICE names it, before any colon
   int16_t driver;            // what initgraph gives back as the driver
   bool takes_path = false;   // named "NAME:PATH", with a PATH that is not empty
-  Detect detect = Detect::kNever;
+  PresenceCheck present = kOnlyWhenNamed;  // whether detection finds it here
   DeviceStart start = kInItsModule;
 };
 
@@ -100,4 +101,4 @@ std::span<const DeviceEntry> device_table();
 
 // Starts the device of `entry`, from its module where it lives in one.
 std::unique_ptr<Device> start_device(const DeviceEntry& entry, const DeviceSetup& setup,
-                                     int16_t& code, Reason& reason);
+                                     int16_t* code, std::string* err);

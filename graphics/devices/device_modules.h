@@ -12,4 +12,4 @@
 // unknown. A module that can not be loaded is a device that can not start:
 // nullptr with -2 and the reason.
 std::unique_ptr<Device> start_module_device(const char* name, const DeviceSetup& setup,
-                                            int16_t& code, Reason& reason);
+                                            int16_t* code, std::string* err);

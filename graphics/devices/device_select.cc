@@ -1,13 +1,7 @@
 #include "device_select.h"
 
-#include <cstdlib>
-#include <fcntl.h>
 #include <optional>
 #include <string_view>
-#include <unistd.h>
-
-#include "graphics/tty/terminal_hold.h"
-#include "presence.h"
 
 namespace {
 
@@ -38,10 +32,10 @@ std::optional<DeviceTry> named_device(std::string_view name, std::span<const Dev
   for (const DeviceEntry& entry : devices) {
     std::string_view own = entry.name;
     if (!entry.takes_path && name == own)
-      return DeviceTry{std::string(own), "", &entry};
+      return DeviceTry{&entry, ""};
     if (entry.takes_path && name.size() > own.size() + 1 && name.starts_with(own) &&
         name[own.size()] == ':')
-      return DeviceTry{std::string(own), std::string(name.substr(own.size() + 1)), &entry};
+      return DeviceTry{&entry, std::string(name.substr(own.size() + 1))};
   }
   return std::nullopt;
 }
@@ -85,22 +79,10 @@ std::string screen_sizes_taken() {
          " to " + std::to_string(kLargestScreenSide) + "x" + std::to_string(kLargestScreenSide);
 }
 
-namespace {
-
-bool detected(Detect detect, const Surroundings& around) {
-  switch (detect) {
-    case Detect::kWhereDisplay: return around.display;
-    case Detect::kWhereTerminal: return around.terminal;
-    case Detect::kNever: return false;
-  }
-  return false;
-}
-
-}  // namespace
-
 DeviceChoice choose_device(const char* device, const char* size, const Surroundings& around,
                            GridShape grid, std::span<const DeviceEntry> devices) {
   DeviceChoice choice;
+  std::string none_here;  // why detection found no device, one after another
   if (set(device)) {
     choice.name = device;
     std::optional<DeviceTry> named = named_device(choice.name, devices);
@@ -112,9 +94,18 @@ DeviceChoice choose_device(const char* device, const char* size, const Surroundi
     }
     choice.tries.push_back(*named);
   } else {
-    for (const DeviceEntry& entry : devices)
-      if (detected(entry.detect, around))
-        choice.tries.push_back({entry.name, "", &entry});
+    for (const DeviceEntry& entry : devices) {
+      if (entry.present == kOnlyWhenNamed)
+        continue;
+      std::string why;
+      if (entry.present(around, &why)) {
+        choice.tries.push_back({&entry, ""});
+        continue;
+      }
+      if (!none_here.empty())
+        none_here += ", and ";
+      none_here += why;
+    }
   }
 
   if (set(size)) {
@@ -137,29 +128,7 @@ DeviceChoice choose_device(const char* device, const char* size, const Surroundi
 
   if (choice.tries.empty()) {
     choice.code = kGrNotDetected;
-    choice.reason = "no device found: no display is named (DISPLAY and WAYLAND_DISPLAY are not "
-                    "set), and " + around.no_terminal;
+    choice.reason = "no device found: " + none_here;
   }
   return choice;
-}
-
-Surroundings surroundings_of(const char* display, const char* wayland, const char* term,
-                             bool has_terminal) {
-  Surroundings around;
-  around.display = named_displays(display, wayland).any();
-  switch (terminal_lack(has_terminal, term)) {
-    case TerminalLack::kNone: around.terminal = true; break;
-    case TerminalLack::kNoTerminal: around.no_terminal = "there is no controlling terminal"; break;
-    case TerminalLack::kNoTerm: around.no_terminal = "TERM is not set"; break;
-    case TerminalLack::kDumb: around.no_terminal = "TERM is dumb"; break;
-  }
-  return around;
-}
-
-Surroundings look_around() {
-  int fd = open_controlling_tty();
-  if (fd >= 0)
-    close(fd);
-  return surroundings_of(std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
-                         std::getenv("TERM"), fd >= 0);
 }

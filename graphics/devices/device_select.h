@@ -11,24 +11,14 @@
 #include "device.h"
 #include "screen_size.h"
 
-// What detection can find around the program.
-struct Surroundings {
-  bool display = false;   // a display server is named (DISPLAY or WAYLAND_DISPLAY)
-  bool terminal = false;  // a controlling terminal with a TERM that is set and not "dumb"
-  std::string no_terminal;  // why not, where there is none: "no controlling terminal", ...
-};
-
-// One device to try: its name in the device table and the argument after
-// the colon ("png:PATH" gives "png" and PATH; a device without a path has
-// none), with the table's entry, which starts it. Two tries are the same
-// when they name the same device with the same argument.
+// One device to try: the table's entry, which names and starts it, and the
+// argument after the colon ("png:PATH" gives PATH; a device without a path
+// has none). Two tries are the same when they try the same entry with the
+// same argument.
 struct DeviceTry {
-  std::string device;
-  std::string argument;
   const DeviceEntry* entry = nullptr;
-  bool operator==(const DeviceTry& other) const {
-    return device == other.device && argument == other.argument;
-  }
+  std::string argument;
+  bool operator==(const DeviceTry& other) const = default;
 };
 
 struct DeviceChoice {
@@ -46,10 +36,10 @@ struct DeviceChoice {
 };
 
 // ZELTO_DEVICE names one of `devices`: NAME, or NAME:PATH for one that
-// takes a path. Unset (nullptr) or empty asks for detection: the devices that
-// the surroundings offer, in the order of `devices`. ZELTO_SIZE is "WxH" in
-// decimal digits, each side in range; unset or empty gives the size that
-// `grid` calls for (640 x 480 when it is not told). An unknown device name
+// takes a path. Unset (nullptr) or empty asks for detection: the devices of
+// `devices` whose presence check holds in `around`, in their order.
+// ZELTO_SIZE is "WxH" in decimal digits, each side in range; unset or empty
+// gives the size that `grid` calls for (640 x 480 when it is not told). An unknown device name
 // gives -3, then a bad size -10, then detection that finds nothing -2.
 DeviceChoice choose_device(const char* device, const char* size, const Surroundings& around,
                            GridShape grid = {},
@@ -73,11 +63,3 @@ std::optional<ScreenSize> screen_size_named(std::string_view text);
 
 // The sizes that are taken: "WxH, from 320x200 to 8192x8192".
 std::string screen_sizes_taken();
-
-// What detection can find: from DISPLAY, WAYLAND_DISPLAY and TERM, and
-// whether the program has a controlling terminal.
-Surroundings surroundings_of(const char* display, const char* wayland, const char* term,
-                             bool has_terminal);
-
-// The same from the program's own environment and terminal.
-Surroundings look_around();

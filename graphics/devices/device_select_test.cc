@@ -1,18 +1,34 @@
 #include "device_select.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "graphics/graph_codes.h"
+
+// A try as a failed check shows it: "png:p.png".
+void PrintTo(const DeviceTry& attempt, std::ostream* out) {
+  *out << (attempt.entry ? attempt.entry->name : "(no entry)") << ":" << attempt.argument;
+}
 
 namespace {
 
 const Surroundings kNothing{};
-const Surroundings kDisplay{.display = true, .terminal = false, .no_terminal = "TERM is dumb"};
-const Surroundings kTerminal{.display = false, .terminal = true, .no_terminal = ""};
-const Surroundings kBoth{.display = true, .terminal = true, .no_terminal = ""};
+const Surroundings kDisplay{.display = ":0", .term = "dumb", .has_terminal = true};
+const Surroundings kTerminal{.term = "xterm", .has_terminal = true};
+const Surroundings kBoth{.display = ":0", .term = "xterm", .has_terminal = true};
 
-const DeviceTry kWindow{"window", ""};
-const DeviceTry kTerm{"terminal", ""};
+// The try of the device called `name` in `devices`, with `argument`.
+DeviceTry tried(const char* name, std::string argument = "",
+                std::span<const DeviceEntry> devices = device_table()) {
+  for (const DeviceEntry& entry : devices)
+    if (std::string_view(entry.name) == name)
+      return {&entry, std::move(argument)};
+  ADD_FAILURE() << "no device " << name << " in the table";
+  return {};
+}
+
+const DeviceTry kWindow = tried("window");
+const DeviceTry kTerm = tried("terminal");
 
 TEST(ChooseDevice, DevicesAndSizes) {
   struct Case {
@@ -33,8 +49,8 @@ TEST(ChooseDevice, DevicesAndSizes) {
       // A named device is tried whatever is around.
       {"window", nullptr, kNothing, 0, {kWindow}, 640, 480},
       {"terminal", nullptr, kDisplay, 0, {kTerm}, 640, 480},
-      {"png:out.png", nullptr, kNothing, 0, {{"png", "out.png"}}, 640, 480},
-      {"png:a:b/c d.png", nullptr, kBoth, 0, {{"png", "a:b/c d.png"}}, 640, 480},
+      {"png:out.png", nullptr, kNothing, 0, {tried("png", "out.png")}, 640, 480},
+      {"png:a:b/c d.png", nullptr, kBoth, 0, {tried("png", "a:b/c d.png")}, 640, 480},
       // Names that are no device.
       {"png:", nullptr, kBoth, kGrDeviceNotFound, {}, 640, 480},
       {"png", nullptr, kBoth, kGrDeviceNotFound, {}, 640, 480},
@@ -43,24 +59,24 @@ TEST(ChooseDevice, DevicesAndSizes) {
       {"window:x", nullptr, kBoth, kGrDeviceNotFound, {}, 640, 480},
       {" window", nullptr, kBoth, kGrDeviceNotFound, {}, 640, 480},
       // Sizes, at and beyond both ends of the range.
-      {"png:p", "320x200", kNothing, 0, {{"png", "p"}}, 320, 200},
-      {"png:p", "8192X8192", kNothing, 0, {{"png", "p"}}, 8192, 8192},
-      {"png:p", "0800x0600", kNothing, 0, {{"png", "p"}}, 800, 600},
-      {"png:p", "319x200", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
-      {"png:p", "320x199", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
-      {"png:p", "8193x480", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
-      {"png:p", "640x8193", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
-      {"png:p", "99999999999999999999x480", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
+      {"png:p", "320x200", kNothing, 0, {tried("png", "p")}, 320, 200},
+      {"png:p", "8192X8192", kNothing, 0, {tried("png", "p")}, 8192, 8192},
+      {"png:p", "0800x0600", kNothing, 0, {tried("png", "p")}, 800, 600},
+      {"png:p", "319x200", kNothing, kGrInvalidMode, {tried("png", "p")}, 640, 480},
+      {"png:p", "320x199", kNothing, kGrInvalidMode, {tried("png", "p")}, 640, 480},
+      {"png:p", "8193x480", kNothing, kGrInvalidMode, {tried("png", "p")}, 640, 480},
+      {"png:p", "640x8193", kNothing, kGrInvalidMode, {tried("png", "p")}, 640, 480},
+      {"png:p", "99999999999999999999x480", kNothing, kGrInvalidMode, {tried("png", "p")}, 640, 480},
       // Malformed sizes.
-      {"png:p", "640", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
-      {"png:p", "640x", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
-      {"png:p", "x480", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
-      {"png:p", "+640x480", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
-      {"png:p", "640x-480", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
-      {"png:p", "640 x480", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
-      {"png:p", "640x480 ", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
-      {"png:p", "640x480x2", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
-      {"png:p", "640*480", kNothing, kGrInvalidMode, {{"png", "p"}}, 640, 480},
+      {"png:p", "640", kNothing, kGrInvalidMode, {tried("png", "p")}, 640, 480},
+      {"png:p", "640x", kNothing, kGrInvalidMode, {tried("png", "p")}, 640, 480},
+      {"png:p", "x480", kNothing, kGrInvalidMode, {tried("png", "p")}, 640, 480},
+      {"png:p", "+640x480", kNothing, kGrInvalidMode, {tried("png", "p")}, 640, 480},
+      {"png:p", "640x-480", kNothing, kGrInvalidMode, {tried("png", "p")}, 640, 480},
+      {"png:p", "640 x480", kNothing, kGrInvalidMode, {tried("png", "p")}, 640, 480},
+      {"png:p", "640x480 ", kNothing, kGrInvalidMode, {tried("png", "p")}, 640, 480},
+      {"png:p", "640x480x2", kNothing, kGrInvalidMode, {tried("png", "p")}, 640, 480},
+      {"png:p", "640*480", kNothing, kGrInvalidMode, {tried("png", "p")}, 640, 480},
       // The name is settled before the size, the size before detection.
       {"plotter", "1x1", kBoth, kGrDeviceNotFound, {}, 640, 480},
       {nullptr, "1x1", kNothing, kGrInvalidMode, {}, 640, 480},
@@ -78,40 +94,58 @@ TEST(ChooseDevice, DevicesAndSizes) {
 }
 
 // What the table says is all that choosing needs: which names take a path,
-// and where and in what order detection tries each device.
+// and where and in what order detection tries each device: by the presence
+// check each entry carries, whose reasons make detection's line where none
+// holds.
 TEST(ChooseDevice, TheTableSaysWhatANameTakesAndTheDetectionOrder) {
+  const PresenceCheck never_here = [](const Surroundings&, std::string* err) {
+    *err = "the plotter is unplugged";
+    return false;
+  };
   const DeviceEntry devices[] = {
       {.name = "svg", .driver = 4, .takes_path = true},
-      {.name = "terminal", .driver = 2, .detect = Detect::kWhereTerminal},
-      {.name = "window", .driver = 1, .detect = Detect::kWhereDisplay},
+      {.name = "terminal", .driver = 2, .present = terminal_present},
+      {.name = "plotter", .driver = 6, .present = never_here},
+      {.name = "window", .driver = 1, .present = display_present},
       {.name = "svgz", .driver = 5, .takes_path = true},
+  };
+  const auto in_table = [&](const char* name, std::string argument = "") {
+    return tried(name, std::move(argument), devices);
   };
   struct Case {
     const char* device;
     Surroundings around;
     int16_t code;
     std::vector<DeviceTry> tries;
+    std::string reason;
   };
   const Case cases[] = {
-      {"svg:a.svg", kNothing, 0, {{"svg", "a.svg"}}},
-      {"svg::", kNothing, 0, {{"svg", ":"}}},
-      {"svgz:b", kNothing, 0, {{"svgz", "b"}}},  // not taken for svg with "z:b"
-      {"svg:", kBoth, kGrDeviceNotFound, {}},
-      {"svg", kBoth, kGrDeviceNotFound, {}},
-      {"svgpath", kBoth, kGrDeviceNotFound, {}},
-      {"terminal:x", kBoth, kGrDeviceNotFound, {}},
-      {"png:p.png", kBoth, kGrDeviceNotFound, {}},  // not in this table
-      {"window", kNothing, 0, {kWindow}},
-      // Detection in the table's order, a path device never.
-      {nullptr, kBoth, 0, {kTerm, kWindow}},
-      {nullptr, kDisplay, 0, {kWindow}},
-      {nullptr, kNothing, kGrNotDetected, {}},
+      {"svg:a.svg", kNothing, 0, {in_table("svg", "a.svg")}, ""},
+      {"svg::", kNothing, 0, {in_table("svg", ":")}, ""},
+      {"svgz:b", kNothing, 0, {in_table("svgz", "b")}, ""},  // not taken for svg with "z:b"
+      {"svg:", kBoth, kGrDeviceNotFound, {}, ""},
+      {"svg", kBoth, kGrDeviceNotFound, {}, ""},
+      {"svgpath", kBoth, kGrDeviceNotFound, {}, ""},
+      {"terminal:x", kBoth, kGrDeviceNotFound, {}, ""},
+      {"png:p.png", kBoth, kGrDeviceNotFound, {}, ""},  // not in this table
+      {"window", kNothing, 0, {in_table("window")}, ""},
+      {"plotter", kNothing, 0, {in_table("plotter")}, ""},  // named, tried whatever its check says
+      // Detection in the table's order, where the entry's check holds; a
+      // device without a check, never.
+      {nullptr, kBoth, 0, {in_table("terminal"), in_table("window")}, ""},
+      {nullptr, kDisplay, 0, {in_table("window")}, ""},
+      {nullptr, kNothing, kGrNotDetected, {},
+       "no device found: there is no controlling terminal, and the plotter is unplugged, and no "
+       "display is named (DISPLAY and WAYLAND_DISPLAY are not set)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device ? c.device : "(unset)");
     DeviceChoice choice = choose_device(c.device, nullptr, c.around, {}, devices);
     EXPECT_EQ(choice.code, c.code);
     EXPECT_EQ(choice.tries, c.tries);
+    if (!c.reason.empty()) {
+      EXPECT_EQ(choice.reason, c.reason);
+    }
     // The check that a --device option gets before the grid is read.
     if (c.device) {
       EXPECT_EQ(names_a_device(c.device, devices), c.code != kGrDeviceNotFound);
@@ -172,31 +206,6 @@ TEST(ChooseDevice, TheNameAskedForIsKeptForTheText) {
   EXPECT_EQ(choose_device("png:", nullptr, kBoth).name, "png:");
   EXPECT_EQ(choose_device("png:x.png", nullptr, kBoth).name, "png:x.png");
   EXPECT_EQ(choose_device(nullptr, nullptr, kBoth).name, "");
-}
-
-TEST(SurroundingsOf, DisplayAndTerminal) {
-  struct Case {
-    const char* display;
-    const char* wayland;
-    const char* term;
-    bool has_terminal;
-    bool want_display;
-    bool want_terminal;
-  };
-  const Case cases[] = {
-      {":0", nullptr, "xterm", true, true, true},
-      {nullptr, "wayland-0", nullptr, false, true, false},
-      {"", "", "xterm", true, false, true},
-      {nullptr, nullptr, "dumb", true, false, false},
-      {nullptr, nullptr, "", true, false, false},
-      {nullptr, nullptr, nullptr, true, false, false},
-      {nullptr, nullptr, "xterm-256color", false, false, false},
-  };
-  for (const Case& c : cases) {
-    Surroundings around = surroundings_of(c.display, c.wayland, c.term, c.has_terminal);
-    EXPECT_EQ(around.display, c.want_display) << (c.display ? c.display : "-");
-    EXPECT_EQ(around.terminal, c.want_terminal) << (c.term ? c.term : "-");
-  }
 }
 
 }  // namespace

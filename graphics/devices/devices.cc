@@ -13,8 +13,8 @@
 namespace {
 
 const DeviceEntry kDevices[] = {
-    {.name = "window", .driver = 1, .detect = Detect::kWhereDisplay, .start = kInItsModule},
-    {.name = "terminal", .driver = 2, .detect = Detect::kWhereTerminal, .start = kInItsModule},
+    {.name = "window", .driver = 1, .present = display_present, .start = kInItsModule},
+    {.name = "terminal", .driver = 2, .present = terminal_present, .start = kInItsModule},
     {.name = "png", .driver = 3, .takes_path = true, .start = start_png_device},
     {.name = "svg", .driver = 4, .takes_path = true, .start = kInItsModule},
     {.name = "pdf", .driver = 5, .takes_path = true, .start = kInItsModule},
@@ -25,8 +25,8 @@ const DeviceEntry kDevices[] = {
 std::span<const DeviceEntry> device_table() { return kDevices; }
 
 std::unique_ptr<Device> start_device(const DeviceEntry& entry, const DeviceSetup& setup,
-                                     int16_t& code, Reason& reason) {
+                                     int16_t* code, std::string* err) {
   if (entry.start != kInItsModule)
-    return entry.start(setup, code, reason);
-  return start_module_device(entry.name, setup, code, reason);
+    return entry.start(setup, code, err);
+  return start_module_device(entry.name, setup, code, err);
 }

@@ -31,8 +31,15 @@ bool inside(const std::vector<int16_t>& p, int64_t x, int64_t y) {
   return odd;
 }
 
+// Built by appending: GCC 12 at -O3 takes "[" + std::to_string(...), which
+// inserts in front of a temporary, for an overlapping copy (-Wrestrict).
 std::string run_text(int64_t top, int64_t bottom) {
-  return "[" + std::to_string(top) + ", " + std::to_string(bottom) + ")";
+  std::string text = "[";
+  text += std::to_string(top);
+  text += ", ";
+  text += std::to_string(bottom);
+  text += ")";
+  return text;
 }
 
 // Column by column, the scanlines of a viewport `rows` tall that the count

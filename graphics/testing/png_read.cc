@@ -16,17 +16,17 @@ struct RgbPicture {
   std::vector<uint32_t> pixels;
 };
 
-std::optional<RgbPicture> read_rgb(const std::string& path, std::string& reason) {
+std::optional<RgbPicture> read_rgb(const std::string& path, std::string* err) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    reason = image.message;
+    *err = image.message;
     return std::nullopt;
   }
   image.format = PNG_FORMAT_RGB;
   std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-    reason = image.message;
+    *err = image.message;
     png_image_free(&image);
     return std::nullopt;
   }
@@ -41,8 +41,8 @@ std::optional<RgbPicture> read_rgb(const std::string& path, std::string& reason)
 
 }  // namespace
 
-std::optional<Screen> read_png(const std::string& path, std::string& reason) {
-  std::optional<RgbPicture> picture = read_rgb(path, reason);
+std::optional<Screen> read_png(const std::string& path, std::string* err) {
+  std::optional<RgbPicture> picture = read_rgb(path, err);
   if (!picture)
     return std::nullopt;
   Screen screen{picture->width, picture->height, std::vector<uint8_t>(picture->pixels.size())};
@@ -55,7 +55,7 @@ std::optional<Screen> read_png(const std::string& path, std::string& reason) {
       char text[96];
       std::snprintf(text, sizeof text, "colour %06X at pixel %zu is not in the palette",
                     static_cast<unsigned>(colour), i);
-      reason = text;
+      *err = text;
       return std::nullopt;
     }
     screen.pixels[i] = static_cast<uint8_t>(number);
@@ -64,8 +64,8 @@ std::optional<Screen> read_png(const std::string& path, std::string& reason) {
 }
 
 std::optional<Screen> read_png_nearest(const std::string& path, std::span<const uint8_t> choices,
-                                       std::string& reason) {
-  std::optional<RgbPicture> picture = read_rgb(path, reason);
+                                       std::string* err) {
+  std::optional<RgbPicture> picture = read_rgb(path, err);
   if (!picture)
     return std::nullopt;
   Screen screen{picture->width, picture->height, std::vector<uint8_t>(picture->pixels.size())};

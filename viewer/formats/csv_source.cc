@@ -28,8 +28,12 @@ bool is_blank_line(std::string_view line, bool tabs_blank) {
 // A cell's text as a message quotes it: its first few characters.
 std::string brief(std::string_view text) {
   constexpr size_t kShown = 24;
-  if (text.size() <= kShown) return "'" + std::string(text) + "'";
-  return "'" + std::string(text.substr(0, kShown)) + "...'";
+  // Appended in order: GCC 12 at -O3 takes a text put in front of a
+  // temporary string for an overlapping copy (-Wrestrict).
+  std::string shown = "'";
+  shown += text.substr(0, kShown);
+  shown += text.size() <= kShown ? "'" : "...'";
+  return shown;
 }
 
 std::string at(int line, int column) {

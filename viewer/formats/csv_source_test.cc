@@ -198,7 +198,8 @@ TEST(CsvSource, ThreadsReadWhatOneDoes) {
   for (int r = 0; r < 3000; ++r) {
     for (int c = 0; c < 5; ++c) {
       const float v = static_cast<float>(r) * 0.125f - static_cast<float>(c) * 3;
-      text += (c ? "," : "") + std::to_string(v);
+      text += c ? "," : "";
+      text += std::to_string(v);
       expected.push_back(v);
     }
     text += r % 2 ? "\r\n" : "\n";
@@ -212,8 +213,8 @@ TEST(CsvSource, ThreadsReadWhatOneDoes) {
   EXPECT_EQ(out, expected);
   // The first refusal in reading order, whichever thread meets it.
   std::string bad = text;
-  bad.replace(bad.find("\n", bad.size() / 2) + 1, 1, "x");
-  bad.replace(bad.find("\n", bad.size() * 3 / 4) + 1, 1, "y");
+  bad[bad.find("\n", bad.size() / 2) + 1] = 'x';
+  bad[bad.find("\n", bad.size() * 3 / 4) + 1] = 'y';
   source = csv_from_bytes(FileBytes(bad), &err);
   ASSERT_TRUE(source) << err;
   EXPECT_FALSE(read_whole_raster(*source, out.data(), 8, &err));

@@ -80,7 +80,7 @@ TEST(GridFormat, NamesForTheOption) {
   for (const char* wrong : {"", "tiff", "np", "csv "}) {
     err.clear();
     EXPECT_FALSE(grid_format_named(wrong, &err).has_value()) << wrong;
-    EXPECT_NE(err.find("'" + std::string(wrong) + "'"), std::string::npos) << err;
+    EXPECT_NE(err.find(std::string("'").append(wrong).append("'")), std::string::npos) << err;
     EXPECT_NE(err.find("text, npy, csv and gdal"), std::string::npos) << err;
   }
 }

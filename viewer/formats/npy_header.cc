@@ -175,7 +175,9 @@ uint32_t little_endian(std::string_view bytes) {
 }  // namespace
 
 bool parse_npy_descr(std::string_view descr, NpyType* type, std::string* err) {
-  const std::string quoted = "'" + std::string(descr) + "'";
+  // Appended in order, not put in front of a temporary, which GCC 12 at -O3
+  // takes for an overlapping copy (-Wrestrict).
+  const std::string quoted = std::string("'").append(descr).append("'");
   std::string_view rest = descr;
   char order = '|';
   if (!rest.empty() && (rest[0] == '<' || rest[0] == '>' || rest[0] == '|' || rest[0] == '=')) {

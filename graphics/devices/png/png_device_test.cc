@@ -36,14 +36,15 @@ class PngDevice : public ::testing::Test {
   // goes to standard error.
   int start_and_close(const std::string& name) {
     int16_t code = 0;
-    Reason reason;
-    std::unique_ptr<Device> device = start_png_device({name, screen, ""}, code, reason);
+    std::string reason;
+    std::unique_ptr<Device> device = start_png_device({name, screen, ""}, &code, &reason);
     if (!device)
       return 2;
-    const std::optional<Reason> undelivered = device->close(screen);
-    if (undelivered)
-      std::fprintf(stderr, "%s\n", undelivered->c_str());
-    return undelivered ? 1 : 0;
+    if (!device->close(screen, &reason)) {
+      std::fprintf(stderr, "%s\n", reason.c_str());
+      return 1;
+    }
+    return 0;
   }
 
   TempDir dir;
@@ -92,8 +93,8 @@ TEST_F(PngDevice, PipeWithoutReaderIsAFailedWrite) {
 TEST_F(PngDevice, StartingChangesNothingAndAnAbortLeavesNothing) {
   dir.write("p.png", kOld);
   int16_t code = 0;
-  Reason reason;
-  std::unique_ptr<Device> device = start_png_device({path(), screen, ""}, code, reason);
+  std::string reason;
+  std::unique_ptr<Device> device = start_png_device({path(), screen, ""}, &code, &reason);
   ASSERT_TRUE(device) << reason;
   EXPECT_EQ(dir.read("p.png"), kOld);
   device->abort();
@@ -110,7 +111,7 @@ TEST_F(PngDevice, ReplacedPictureKeepsThePermissions) {
   ASSERT_EQ(stat(path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   std::string reason;
-  std::optional<Screen> back = read_png(path(), reason);
+  std::optional<Screen> back = read_png(path(), &reason);
   ASSERT_TRUE(back) << reason;
   EXPECT_EQ(back->pixels, screen.pixels);
   EXPECT_EQ(names_in(dir.path()), Names{"p.png"});

@@ -16,7 +16,7 @@ class FileDevice : public Device {
   int wait_key(const Screen&) override { return -1; }
 
   // Writes the picture; one that is not written whole leaves PATH as it was.
-  std::optional<Reason> close(const Screen& screen) override;
+  bool close(const Screen& screen, std::string* err) override;
 
   // An aborted run leaves no empty or partial picture behind.
   void abort() noexcept override { file_->discard(); }
@@ -26,8 +26,8 @@ class FileDevice : public Device {
 
  protected:
   // The file's bytes for the picture on `screen`; on failure false with the
-  // reason.
-  virtual bool encode(const Screen& screen, std::vector<uint8_t>& bytes, std::string& reason) = 0;
+  // reason in *err.
+  virtual bool encode(const Screen& screen, std::vector<uint8_t>& bytes, std::string* err) = 0;
 
  private:
   const std::string path_;
@@ -37,5 +37,5 @@ class FileDevice : public Device {
 // Makes PATH ready at once, as ReplacedFile does, without changing what it
 // names: a path that can not be written gives nullptr with -12 and the
 // reason.
-std::unique_ptr<ReplacedFile> open_device_file(const std::string& path, int16_t& code,
-                                               Reason& reason);
+std::unique_ptr<ReplacedFile> open_device_file(const std::string& path, int16_t* code,
+                                               std::string* err);

@@ -55,7 +55,7 @@ void take_owner_and_mode(int fd, const std::string& target) {
 
 }  // namespace
 
-bool write_all(int fd, const void* bytes, size_t size, std::string& reason) {
+bool write_all(int fd, const void* bytes, size_t size, std::string* err) {
   QuietWrites quiet;
   const auto* next = static_cast<const uint8_t*>(bytes);
   while (size > 0) {
@@ -63,7 +63,7 @@ bool write_all(int fd, const void* bytes, size_t size, std::string& reason) {
     if (n < 0 && errno == EINTR)
       continue;
     if (n <= 0) {
-      reason = n < 0 ? std::strerror(errno) : "nothing written";
+      *err = n < 0 ? std::strerror(errno) : "nothing written";
       return false;
     }
     next += n;
@@ -110,14 +110,14 @@ LinkEnd follow_links(const std::string& path) {
   return end;
 }
 
-std::unique_ptr<ReplacedFile> ReplacedFile::open(const std::string& path, std::string& reason) {
+std::unique_ptr<ReplacedFile> ReplacedFile::open(const std::string& path, std::string* err) {
   const LinkEnd end = follow_links(path);
   // An existing file is opened as it stands, never truncated: to learn
   // what it is, and that this process may write it.
   int fd = ::open(end.name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   struct stat st {};
   if (fd >= 0 && fstat(fd, &st) != 0) {
-    reason = std::strerror(errno);
+    *err = std::strerror(errno);
     ::close(fd);
     return nullptr;
   }
@@ -127,11 +127,11 @@ std::unique_ptr<ReplacedFile> ReplacedFile::open(const std::string& path, std::s
   if (existed) {
     ::close(fd);
   } else if (errno != ENOENT || end.open_file) {
-    reason = std::strerror(errno);
+    *err = std::strerror(errno);
     return nullptr;
   }
   if (end.name.empty() || end.name.back() == '/') {
-    reason = std::strerror(end.name.empty() ? ENOENT : EISDIR);
+    *err = std::strerror(end.name.empty() ? ENOENT : EISDIR);
     return nullptr;
   }
 
@@ -155,7 +155,7 @@ std::unique_ptr<ReplacedFile> ReplacedFile::open(const std::string& path, std::s
       return std::unique_ptr<ReplacedFile>(new ReplacedFile(out, path, "", true));
   }
   if (out < 0) {
-    reason = std::strerror(errno);
+    *err = std::strerror(errno);
     return nullptr;
   }
   return std::unique_ptr<ReplacedFile>(new ReplacedFile(out, end.name, replacement, false));
@@ -170,14 +170,14 @@ ReplacedFile::ReplacedFile(int fd, std::string target, std::string replacement, 
 
 ReplacedFile::~ReplacedFile() { discard(); }
 
-bool ReplacedFile::write(const void* bytes, size_t size, std::string& reason) {
+bool ReplacedFile::write(const void* bytes, size_t size, std::string* err) {
   written_.store(true);
-  return write_all(fd_.load(), bytes, size, reason);
+  return write_all(fd_.load(), bytes, size, err);
 }
 
-bool ReplacedFile::commit(std::string& reason) {
+bool ReplacedFile::commit(std::string* err) {
   auto fail = [&] {
-    reason = std::strerror(errno);
+    *err = std::strerror(errno);
     discard();
     return false;
   };
@@ -241,7 +241,7 @@ bool copy_all(int in, int out, off_t& length) {
     std::string reason;
     if (n > 0) {
       errno = 0;
-      if (write_all(out, buffer, static_cast<size_t>(n), reason)) {
+      if (write_all(out, buffer, static_cast<size_t>(n), &reason)) {
         length += n;
         continue;
       }

@@ -19,8 +19,8 @@
 // SIGPIPE and SIGXFSZ ignored meanwhile, so that a pipe without a reader or
 // a file grown to its size limit fails the write ("Broken pipe", "File too
 // large") rather than end the process. On failure returns false with the
-// system's reason in `reason`.
-bool write_all(int fd, const void* bytes, size_t size, std::string& reason);
+// system's reason in *err.
+bool write_all(int fd, const void* bytes, size_t size, std::string* err);
 
 // The name beside `target` that its replacement is written under first: in
 // the same directory, hidden, from the target's own name (cut to fit a
@@ -44,8 +44,8 @@ class ReplacedFile {
   // is created beside it at once, so a path that can not be written fails
   // here. An existing file in a directory that takes no new file is
   // written over in its place, as a file written directly. On failure
-  // returns nullptr with the system's reason.
-  static std::unique_ptr<ReplacedFile> open(const std::string& path, std::string& reason);
+  // returns nullptr with the system's reason in *err.
+  static std::unique_ptr<ReplacedFile> open(const std::string& path, std::string* err);
 
   // Gives up unless committed.
   ~ReplacedFile();
@@ -53,8 +53,8 @@ class ReplacedFile {
   ReplacedFile& operator=(const ReplacedFile&) = delete;
 
   // Adds bytes to what PATH is to hold. On failure returns false with the
-  // system's reason; then only discard() is left to do.
-  bool write(const void* bytes, size_t size, std::string& reason);
+  // system's reason in *err; then only discard() is left to do.
+  bool write(const void* bytes, size_t size, std::string* err);
 
   // Makes what was written PATH's content: the replacement, given the old
   // file's owner and permissions, is renamed over PATH; a file written
@@ -62,8 +62,8 @@ class ReplacedFile {
   // process write PATH but not rename over it (another user's file in a
   // sticky directory), the complete replacement is copied over PATH in its
   // place, once there is room for all of it. On failure gives up as
-  // discard() does and returns false with the system's reason.
-  bool commit(std::string& reason);
+  // discard() does and returns false with the system's reason in *err.
+  bool commit(std::string* err);
 
   // Gives up, for a failure or a process that is ending: the replacement
   // goes and PATH is as it was; a regular file written directly is left

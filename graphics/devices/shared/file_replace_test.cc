@@ -70,12 +70,12 @@ class Replace : public ::testing::Test {
 
   // Opens `name` and expects it ready.
   std::unique_ptr<ReplacedFile> open(const std::string& name) {
-    std::unique_ptr<ReplacedFile> file = ReplacedFile::open(name, reason);
+    std::unique_ptr<ReplacedFile> file = ReplacedFile::open(name, &reason);
     EXPECT_TRUE(file) << reason;
     return file;
   }
   bool write(ReplacedFile& file, const std::string& bytes) {
-    return file.write(bytes.data(), bytes.size(), reason);
+    return file.write(bytes.data(), bytes.size(), &reason);
   }
 
   TempDir dir;
@@ -128,7 +128,7 @@ TEST_F(Replace, ANewNameAppearsOnlyWhenComplete) {
   const Names during = names_in(dir.path());
   ASSERT_EQ(during.size(), 1u);
   EXPECT_EQ(during[0].substr(0, 7), ".p.png.");
-  ASSERT_TRUE(file->commit(reason)) << reason;
+  ASSERT_TRUE(file->commit(&reason)) << reason;
   EXPECT_EQ(names_in(dir.path()), Names{"p.png"});
   EXPECT_EQ(dir.read("p.png"), kNew);
   file->discard();  // after the commit, nothing to give up
@@ -140,10 +140,10 @@ TEST_F(Replace, ANewFileGetsWhatTheUmaskLeaves) {
     SCOPED_TRACE(mask);
     std::remove(path().c_str());
     const mode_t before = umask(mask);
-    std::unique_ptr<ReplacedFile> file = ReplacedFile::open(path(), reason);
+    std::unique_ptr<ReplacedFile> file = ReplacedFile::open(path(), &reason);
     umask(before);
     ASSERT_TRUE(file) << reason;
-    ASSERT_TRUE(write(*file, kNew) && file->commit(reason)) << reason;
+    ASSERT_TRUE(write(*file, kNew) && file->commit(&reason)) << reason;
     EXPECT_EQ(stat_of(path()).st_mode & 07777, 0666 & ~mask);
   }
 }
@@ -155,7 +155,7 @@ TEST_F(Replace, TheOldFileStaysWholeUntilTheNewOneIs) {
   EXPECT_EQ(dir.read("p.png"), kOld);
   ASSERT_TRUE(write(*file, kNew)) << reason;
   EXPECT_EQ(dir.read("p.png"), kOld);
-  ASSERT_TRUE(file->commit(reason)) << reason;
+  ASSERT_TRUE(file->commit(&reason)) << reason;
   EXPECT_EQ(dir.read("p.png"), kNew);  // nothing of the longer old file after it
   EXPECT_EQ(names_in(dir.path()), Names{"p.png"});
 }
@@ -189,7 +189,7 @@ TEST_F(Replace, PermissionsAreKept) {
     if (access(path().c_str(), W_OK) != 0)
       continue;  // not writable by this user: see RefusesWhatCanNotBeWritten
     std::unique_ptr<ReplacedFile> file = open(path());
-    ASSERT_TRUE(file && write(*file, kNew) && file->commit(reason)) << reason;
+    ASSERT_TRUE(file && write(*file, kNew) && file->commit(&reason)) << reason;
     EXPECT_EQ(dir.read("p.png"), kNew);
     EXPECT_EQ(stat_of(path()).st_mode & 07777, mode);
     ASSERT_EQ(chmod(path().c_str(), 0644), 0);
@@ -201,7 +201,7 @@ TEST_F(Replace, ALinkStaysALinkAndItsFileIsReplaced) {
   ASSERT_EQ(chmod(path("real.png").c_str(), 0640), 0);
   ASSERT_EQ(symlink("real.png", path("p.png").c_str()), 0);
   std::unique_ptr<ReplacedFile> file = open(path());
-  ASSERT_TRUE(file && write(*file, kNew) && file->commit(reason)) << reason;
+  ASSERT_TRUE(file && write(*file, kNew) && file->commit(&reason)) << reason;
   EXPECT_TRUE(S_ISLNK(stat_of(path()).st_mode));
   EXPECT_EQ(dir.read("real.png"), kNew);
   EXPECT_EQ(stat_of(path("real.png")).st_mode & 07777, 0640u);
@@ -225,14 +225,14 @@ TEST_F(Replace, RefusesWhatCanNotBeWrittenAndChangesNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(ReplacedFile::open(c.path, reason), nullptr);
+    EXPECT_EQ(ReplacedFile::open(c.path, &reason), nullptr);
     EXPECT_EQ(reason, c.reason);
   }
   // A file this user may not write stays so, though its directory would
   // take a new file in its place.
   ASSERT_EQ(chmod(path("kept.png").c_str(), 0444), 0);
   if (access(path("kept.png").c_str(), W_OK) != 0) {
-    EXPECT_EQ(ReplacedFile::open(path("kept.png"), reason), nullptr);
+    EXPECT_EQ(ReplacedFile::open(path("kept.png"), &reason), nullptr);
     EXPECT_EQ(reason, "Permission denied");
   }
   EXPECT_EQ(dir.read("kept.png"), kOld);
@@ -246,7 +246,7 @@ TEST_F(Replace, FileSizeLimitIsAFailedWrite) {
   const std::string big(64 << 10, 'b');
   const ChildResult child = in_child(
       [&] {
-        std::unique_ptr<ReplacedFile> file = ReplacedFile::open(path(), reason);
+        std::unique_ptr<ReplacedFile> file = ReplacedFile::open(path(), &reason);
         if (!file || write(*file, big))
           return 2;
         std::fputs(reason.c_str(), stderr);
@@ -266,7 +266,7 @@ TEST_F(Replace, APipeWithoutReaderIsAFailedWrite) {
   close(ends[0]);
   const std::string name = "/dev/fd/" + std::to_string(ends[1]);
   const ChildResult child = in_child([&] {
-    std::unique_ptr<ReplacedFile> file = ReplacedFile::open(name, reason);
+    std::unique_ptr<ReplacedFile> file = ReplacedFile::open(name, &reason);
     if (!file || write(*file, kNew))
       return 2;
     std::fputs(reason.c_str(), stderr);
@@ -295,8 +295,8 @@ TEST_F(Replace, AWritableFileInAClosedDirectoryIsWrittenOver) {
       return 4;
     if (access(path("closed").c_str(), W_OK) == 0)
       return 3;
-    std::unique_ptr<ReplacedFile> file = ReplacedFile::open(path("closed/p.png"), reason);
-    if (!file || !write(*file, kNew) || !file->commit(reason)) {
+    std::unique_ptr<ReplacedFile> file = ReplacedFile::open(path("closed/p.png"), &reason);
+    if (!file || !write(*file, kNew) || !file->commit(&reason)) {
       std::fputs(reason.c_str(), stderr);
       return 1;
     }
@@ -341,13 +341,13 @@ TEST_F(Replace, AnotherUsersFileInAStickyDirectoryIsWrittenOver) {
         return 4;
       if (stat_of(path()).st_uid == geteuid())
         return 3;
-      std::unique_ptr<ReplacedFile> file = ReplacedFile::open(path(), reason);
+      std::unique_ptr<ReplacedFile> file = ReplacedFile::open(path(), &reason);
       if (!file || !write(*file, c.picture))
         return 2;
       const rlimit limit{c.file_limit, c.file_limit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
         return 5;
-      if (!file->commit(reason)) {
+      if (!file->commit(&reason)) {
         std::fputs(reason.c_str(), stderr);
         return 1;
       }
@@ -369,7 +369,7 @@ TEST_F(Replace, AFifoIsWrittenDirectly) {
   const int reader = ::open(path("fifo").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
   std::unique_ptr<ReplacedFile> file = open(path("fifo"));
-  ASSERT_TRUE(file && write(*file, kNew) && file->commit(reason)) << reason;
+  ASSERT_TRUE(file && write(*file, kNew) && file->commit(&reason)) << reason;
   char got[64];
   EXPECT_EQ(read(reader, got, sizeof got), static_cast<ssize_t>(kNew.size()));
   EXPECT_EQ(std::string(got, kNew.size()), kNew);
@@ -386,7 +386,7 @@ TEST_F(Replace, AnOpenFileIsWrittenDirectly) {
   ASSERT_GE(fd, 0);
   const ino_t inode = stat_of(path()).st_ino;
   std::unique_ptr<ReplacedFile> file = open("/dev/fd/" + std::to_string(fd));
-  ASSERT_TRUE(file && write(*file, kNew) && file->commit(reason)) << reason;
+  ASSERT_TRUE(file && write(*file, kNew) && file->commit(&reason)) << reason;
   close(fd);
   EXPECT_EQ(stat_of(path()).st_ino, inode);
   EXPECT_EQ(dir.read("p.png"), kNew);

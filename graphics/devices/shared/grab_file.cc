@@ -15,7 +15,7 @@ std::string grab_name(int number) {
 }
 
 std::optional<std::string> grab_screen(const std::string& dir, const Screen& screen,
-                                       std::string& reason) {
+                                       std::string* err) {
   for (int number = 1; number <= kLastGrab; ++number) {
     std::string name = grab_name(number);
     std::string path = dir + "/" + name;
@@ -24,13 +24,13 @@ std::optional<std::string> grab_screen(const std::string& dir, const Screen& scr
     if (fd < 0 && errno == EEXIST)
       continue;
     if (fd < 0) {
-      reason = std::strerror(errno);
+      *err = std::strerror(errno);
       return std::nullopt;
     }
-    bool ok = write_png(fd, screen, reason);
+    bool ok = write_png(fd, screen, err);
     if (::close(fd) != 0 && ok) {
       ok = false;
-      reason = std::strerror(errno);
+      *err = std::strerror(errno);
     }
     if (!ok) {
       unlink(path.c_str());
@@ -38,6 +38,6 @@ std::optional<std::string> grab_screen(const std::string& dir, const Screen& scr
     }
     return name;
   }
-  reason = "every name up to " + grab_name(kLastGrab) + " is taken";
+  *err = "every name up to " + grab_name(kLastGrab) + " is taken";
   return std::nullopt;
 }

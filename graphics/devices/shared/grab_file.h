@@ -15,7 +15,7 @@ constexpr int kLastGrab = 99999;
 
 // Writes `screen` as a PNG to the first free zelto-NNN.png in `dir`, created
 // exclusively. Returns the file's name (without the directory), or nullopt
-// with the reason in `reason`; a file that could not be written whole is
+// with the reason in *err; a file that could not be written whole is
 // removed again.
 std::optional<std::string> grab_screen(const std::string& dir, const Screen& screen,
-                                       std::string& reason);
+                                       std::string* err);

@@ -31,7 +31,7 @@ class Grab : public ::testing::Test {
   Grab() : screen{4, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15}} {}
   void expect_picture(const std::string& name) {
     std::string reason;
-    std::optional<Screen> back = read_png(dir.file(name), reason);
+    std::optional<Screen> back = read_png(dir.file(name), &reason);
     ASSERT_TRUE(back) << reason;
     EXPECT_EQ(back->width, screen.width);
     EXPECT_EQ(back->height, screen.height);
@@ -43,8 +43,8 @@ class Grab : public ::testing::Test {
 
 TEST_F(Grab, NumbersCountUpFromOne) {
   std::string reason;
-  EXPECT_EQ(grab_screen(dir.path(), screen, reason), "zelto-001.png");
-  EXPECT_EQ(grab_screen(dir.path(), screen, reason), "zelto-002.png");
+  EXPECT_EQ(grab_screen(dir.path(), screen, &reason), "zelto-001.png");
+  EXPECT_EQ(grab_screen(dir.path(), screen, &reason), "zelto-002.png");
   expect_picture("zelto-001.png");
   expect_picture("zelto-002.png");
 }
@@ -54,8 +54,8 @@ TEST_F(Grab, TakesTheFirstFreeNumberAndKeepsEveryExistingFile) {
   dir.write("zelto-003.png", "also mine");
   dir.write("zelto-2.png", "not the name");
   std::string reason;
-  EXPECT_EQ(grab_screen(dir.path(), screen, reason), "zelto-002.png");
-  EXPECT_EQ(grab_screen(dir.path(), screen, reason), "zelto-004.png");
+  EXPECT_EQ(grab_screen(dir.path(), screen, &reason), "zelto-002.png");
+  EXPECT_EQ(grab_screen(dir.path(), screen, &reason), "zelto-004.png");
   EXPECT_EQ(contents(dir.file("zelto-001.png")), "mine");
   EXPECT_EQ(contents(dir.file("zelto-003.png")), "also mine");
   expect_picture("zelto-002.png");
@@ -64,7 +64,7 @@ TEST_F(Grab, TakesTheFirstFreeNumberAndKeepsEveryExistingFile) {
 TEST_F(Grab, ADirectoryInTheWayIsTakenToo) {
   ASSERT_EQ(mkdir(dir.file("zelto-001.png").c_str(), 0777), 0);
   std::string reason;
-  EXPECT_EQ(grab_screen(dir.path(), screen, reason), "zelto-002.png");
+  EXPECT_EQ(grab_screen(dir.path(), screen, &reason), "zelto-002.png");
 }
 
 // A grab that runs into the file size limit fails with the reason and
@@ -76,7 +76,7 @@ TEST_F(Grab, FileSizeLimitIsAFailedGrab) {
   const ChildResult child = in_child(
       [&] {
         std::string reason;
-        if (grab_screen(dir.path(), big, reason))
+        if (grab_screen(dir.path(), big, &reason))
           return 2;
         std::fputs(reason.c_str(), stderr);
         return 1;
@@ -89,7 +89,7 @@ TEST_F(Grab, FileSizeLimitIsAFailedGrab) {
 
 TEST_F(Grab, UnwritableDirectoryGivesTheReason) {
   std::string reason;
-  EXPECT_EQ(grab_screen(dir.file("missing"), screen, reason), std::nullopt);
+  EXPECT_EQ(grab_screen(dir.file("missing"), screen, &reason), std::nullopt);
   EXPECT_EQ(reason, "No such file or directory");
 }
 

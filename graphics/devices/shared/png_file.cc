@@ -227,7 +227,7 @@ void encode(png_structp png, png_infop info, const Screen& screen,
 
 }  // namespace
 
-bool encode_png(const Screen& screen, std::vector<uint8_t>& bytes, std::string& reason) {
+bool encode_png(const Screen& screen, std::vector<uint8_t>& bytes, std::string* err) {
   // A picture of two colours at most, as the viewer's always is, takes one
   // bit a pixel with just those colours, which leaves a quarter of the data
   // to deflate; any other, four bits with the whole palette.
@@ -240,7 +240,7 @@ bool encode_png(const Screen& screen, std::vector<uint8_t>& bytes, std::string& 
                 batch_rows(width, static_cast<size_t>(screen.height), two.has_value()));
     sink.bytes.reserve(64 << 10);
   } catch (const std::bad_alloc&) {
-    reason = "out of memory";
+    *err = "out of memory";
     return false;
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, keep_error,
@@ -248,12 +248,12 @@ bool encode_png(const Screen& screen, std::vector<uint8_t>& bytes, std::string& 
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    reason = "out of memory";
+    *err = "out of memory";
     return false;
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    reason = sink.error.empty() ? "can not encode the picture" : sink.error;
+    *err = sink.error.empty() ? "can not encode the picture" : sink.error;
     return false;
   }
   png_set_write_fn(png, &sink, append_bytes, no_flush);
@@ -263,7 +263,7 @@ bool encode_png(const Screen& screen, std::vector<uint8_t>& bytes, std::string& 
   return true;
 }
 
-bool write_png(int fd, const Screen& screen, std::string& reason) {
+bool write_png(int fd, const Screen& screen, std::string* err) {
   std::vector<uint8_t> bytes;
-  return encode_png(screen, bytes, reason) && write_all(fd, bytes.data(), bytes.size(), reason);
+  return encode_png(screen, bytes, err) && write_all(fd, bytes.data(), bytes.size(), err);
 }

@@ -1,5 +1,7 @@
 #include "png_file.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -18,11 +20,13 @@ Screen every_colour(int width, int height) {
   return screen;
 }
 
-bool write_file(const std::string& path, const Screen& screen, std::string& reason) {
+bool write_file(const std::string& path, const Screen& screen, std::string* err) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0)
+  if (fd < 0) {
+    *err = std::strerror(errno);
     return false;
-  bool ok = write_png(fd, screen, reason);
+  }
+  bool ok = write_png(fd, screen, err);
   close(fd);
   return ok;
 }
@@ -38,8 +42,8 @@ TEST_F(PngFile, WrittenScreenReadsBackTheSame) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     Screen screen = every_colour(w, h);
     std::string path = dir.file("round.png");
-    ASSERT_TRUE(write_file(path, screen, reason)) << reason;
-    std::optional<Screen> back = read_png(path, reason);
+    ASSERT_TRUE(write_file(path, screen, &reason)) << reason;
+    std::optional<Screen> back = read_png(path, &reason);
     ASSERT_TRUE(back) << reason;
     EXPECT_EQ(back->width, w);
     EXPECT_EQ(back->height, h);
@@ -49,7 +53,7 @@ TEST_F(PngFile, WrittenScreenReadsBackTheSame) {
 
 TEST_F(PngFile, FileIsIndexedWithThePaletteInOrder) {
   std::string path = dir.file("indexed.png");
-  ASSERT_TRUE(write_file(path, every_colour(16, 1), reason)) << reason;
+  ASSERT_TRUE(write_file(path, every_colour(16, 1), &reason)) << reason;
   std::string png = dir.read("indexed.png");
   // IHDR comes first: 8 bytes of signature, length, type, width, height,
   // then bit depth and colour type.
@@ -81,8 +85,8 @@ TEST_F(PngFile, FewColoursTakeOneBitAPixelWithJustThose) {
       for (size_t k = 0; k < colours.size() && k < screen.pixels.size(); ++k)
         screen.pixels[k] = colours[k];  // every colour shows up where there is room
       const size_t used = std::min(colours.size(), screen.pixels.size());
-      ASSERT_TRUE(write_file(dir.file("few.png"), screen, reason)) << reason;
-      std::optional<Screen> back = read_png(dir.file("few.png"), reason);
+      ASSERT_TRUE(write_file(dir.file("few.png"), screen, &reason)) << reason;
+      std::optional<Screen> back = read_png(dir.file("few.png"), &reason);
       ASSERT_TRUE(back) << reason;
       EXPECT_EQ(back->pixels, screen.pixels);
       const std::string png = dir.read("few.png");
@@ -125,8 +129,8 @@ TEST_F(PngFile, BigScreensInPartsGiveTheWholeScreensColours) {
     SCOPED_TRACE(c.name);
     Screen screen{w, h, std::vector<uint8_t>(n)};
     for (size_t i = 0; i < n; ++i) screen.pixels[i] = c.colour(i);
-    ASSERT_TRUE(write_file(dir.file("big.png"), screen, reason)) << reason;
-    std::optional<Screen> back = read_png(dir.file("big.png"), reason);
+    ASSERT_TRUE(write_file(dir.file("big.png"), screen, &reason)) << reason;
+    std::optional<Screen> back = read_png(dir.file("big.png"), &reason);
     ASSERT_TRUE(back) << reason;
     EXPECT_TRUE(back->pixels == screen.pixels);
     const std::string png = dir.read("big.png");
@@ -142,17 +146,17 @@ TEST_F(PngFile, BigScreensInPartsGiveTheWholeScreensColours) {
 TEST_F(PngFile, FailedWriteGivesTheSystemsReason) {
   int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  EXPECT_FALSE(write_png(fd, every_colour(320, 200), reason));
+  EXPECT_FALSE(write_png(fd, every_colour(320, 200), &reason));
   close(fd);
   EXPECT_EQ(reason, "No space left on device");
 }
 
 TEST_F(PngFile, ReadRefusesWhatIsNoPictureOfColourNumbers) {
-  EXPECT_FALSE(read_png(dir.file("absent.png"), reason));
+  EXPECT_FALSE(read_png(dir.file("absent.png"), &reason));
   EXPECT_FALSE(reason.empty());
 
   reason.clear();
-  EXPECT_FALSE(read_png(dir.write("text.png", "not a picture"), reason));
+  EXPECT_FALSE(read_png(dir.write("text.png", "not a picture"), &reason));
   EXPECT_FALSE(reason.empty());
 
   // A true-colour picture with a colour outside the palette.
@@ -164,7 +168,7 @@ TEST_F(PngFile, ReadRefusesWhatIsNoPictureOfColourNumbers) {
   const uint8_t rgb[] = {0xFF, 0xFF, 0xFF, 0x12, 0x34, 0x56};
   std::string path = dir.file("odd.png");
   ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, rgb, 0, nullptr));
-  EXPECT_FALSE(read_png(path, reason));
+  EXPECT_FALSE(read_png(path, &reason));
   EXPECT_EQ(reason, "colour 123456 at pixel 1 is not in the palette");
 }
 

@@ -210,11 +210,11 @@ class TerminalDevice : public Device {
     }
   }
 
-  std::optional<Reason> close(const Screen&) override {
+  bool close(const Screen&, std::string*) override {
     worker_.reset();  // no view is drawn on after the picture
     hold_->give_back();
     stop_resize_watch();
-    return std::nullopt;
+    return true;
   }
 
   void abort() noexcept override { hold_->restore(); }
@@ -262,7 +262,7 @@ class TerminalDevice : public Device {
     // The whole screen while the view is the first picture; else the view
     // as it is shown.
     const Screen& shown = shown_frame_ && frame_ ? *frame_ : screen;
-    std::optional<std::string> name = grab_screen(".", shown, reason);
+    std::optional<std::string> name = grab_screen(".", shown, &reason);
     write_all(fd_, title_sequence(grab_title(title_, name, reason)));
   }
 
@@ -690,20 +690,20 @@ class TerminalDevice : public Device {
 
 }  // namespace
 
-std::unique_ptr<Device> start_terminal_device(const DeviceSetup& setup, int16_t& code,
-                                              Reason& reason) {
+std::unique_ptr<Device> start_terminal_device(const DeviceSetup& setup, int16_t* code,
+                                              std::string* err) {
   int fd = open_controlling_tty();
-  std::optional<std::string> refused = terminal_refusal(fd >= 0, std::getenv("TERM"));
-  if (refused) {
+  std::string refused;
+  if (!terminal_usable(fd >= 0, std::getenv("TERM"), &refused)) {
     if (fd >= 0)
       ::close(fd);
-    code = kGrNotDetected;
-    reason = "can not start the terminal device: " + *refused;
+    *code = kGrNotDetected;
+    *err = "can not start the terminal device: " + refused;
     return nullptr;
   }
   auto device = std::make_unique<TerminalDevice>(fd, setup);
   if (!device->begin()) {
-    code = kGrNotDetected;
+    *code = kGrNotDetected;
     return nullptr;
   }
   return device;

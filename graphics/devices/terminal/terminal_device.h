@@ -13,5 +13,5 @@
 // or "dumb": nullptr with -2 and the reason. While the picture is shown,
 // Shift+Alt+F9 saves it as zelto-NNN.png in the current directory and says
 // so in the terminal's title, which is given back as it was at the end.
-std::unique_ptr<Device> start_terminal_device(const DeviceSetup& setup, int16_t& code,
-                                              Reason& reason);
+std::unique_ptr<Device> start_terminal_device(const DeviceSetup& setup, int16_t* code,
+                                              std::string* err);

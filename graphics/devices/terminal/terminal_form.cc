@@ -50,14 +50,14 @@ ChafaTermInfo* detect_terminal(char** environment) {
   return chafa_term_db_detect(chafa_term_db_get_default(), environment);
 }
 
-std::optional<std::string> terminal_refusal(bool has_terminal, const char* term) {
+bool terminal_usable(bool has_terminal, const char* term, std::string* err) {
   switch (terminal_lack(has_terminal, term)) {
-    case TerminalLack::kNone: break;
-    case TerminalLack::kNoTerminal: return "no controlling terminal";
-    case TerminalLack::kNoTerm: return "TERM is not set";
-    case TerminalLack::kDumb: return "TERM is dumb";
+    case TerminalLack::kNone: return true;
+    case TerminalLack::kNoTerminal: *err = "no controlling terminal"; break;
+    case TerminalLack::kNoTerm: *err = "TERM is not set"; break;
+    case TerminalLack::kDumb: *err = "TERM is dumb"; break;
   }
-  return std::nullopt;
+  return false;
 }
 
 bool inside_multiplexer(const char* tmux, const char* term) {

@@ -39,7 +39,7 @@ bool inside_multiplexer(const char* tmux, const char* term);
 // unrefs it.
 ChafaTermInfo* detect_terminal(char** environment);
 
-// Why no picture can be drawn on the terminal here, or nullopt where one
-// can: there must be a controlling terminal, and TERM (nullptr where unset)
-// must name one that takes escape sequences, which "dumb" does not.
-std::optional<std::string> terminal_refusal(bool has_terminal, const char* term);
+// Whether a picture can be drawn on the terminal here, else false with why
+// in *err: there must be a controlling terminal, and TERM (nullptr where
+// unset) must name one that takes escape sequences, which "dumb" does not.
+bool terminal_usable(bool has_terminal, const char* term, std::string* err);

@@ -127,7 +127,7 @@ TEST(InsideMultiplexer, ByTmuxOrTheTerminalsName) {
 
 // The terminal must be there and take escape sequences. Without one, that
 // is the reason, whatever TERM says.
-TEST(TerminalRefusal, WhereNoPictureCanBeDrawn) {
+TEST(TerminalUsable, WhereNoPictureCanBeDrawn) {
   struct Case {
     bool has_terminal;
     const char* term;
@@ -147,7 +147,9 @@ TEST(TerminalRefusal, WhereNoPictureCanBeDrawn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.has_terminal ? "terminal, " : "none, ") +
                  (c.term ? c.term : "unset"));
-    EXPECT_EQ(terminal_refusal(c.has_terminal, c.term), c.refusal);
+    std::string why;
+    EXPECT_EQ(terminal_usable(c.has_terminal, c.term, &why), !c.refusal);
+    EXPECT_EQ(why, c.refusal.value_or(""));
   }
 }
 

@@ -70,9 +70,9 @@ class VectorDevice : public FileDevice {
     }
   }
 
-  bool encode(const Screen& screen, std::vector<uint8_t>& bytes, std::string& reason) override {
+  bool encode(const Screen& screen, std::vector<uint8_t>& bytes, std::string* err) override {
     if (out_of_memory_) {
-      reason = "out of memory";
+      *err = "out of memory";
       return false;
     }
     cairo_surface_t* surface = page(format_, bytes, screen, title_);
@@ -91,7 +91,7 @@ class VectorDevice : public FileDevice {
       status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
-      reason = cairo_status_to_string(status);
+      *err = cairo_status_to_string(status);
       return false;
     }
     return true;
@@ -104,9 +104,9 @@ class VectorDevice : public FileDevice {
   bool out_of_memory_ = false;
 };
 
-std::unique_ptr<Device> start(Format format, const DeviceSetup& setup, int16_t& code,
-                              Reason& reason) {
-  std::unique_ptr<ReplacedFile> file = open_device_file(setup.argument, code, reason);
+std::unique_ptr<Device> start(Format format, const DeviceSetup& setup, int16_t* code,
+                              std::string* err) {
+  std::unique_ptr<ReplacedFile> file = open_device_file(setup.argument, code, err);
   if (!file)
     return nullptr;
   return std::make_unique<VectorDevice>(format, setup.title, setup.lines, setup.argument, std::move(file));
@@ -114,10 +114,10 @@ std::unique_ptr<Device> start(Format format, const DeviceSetup& setup, int16_t& 
 
 }  // namespace
 
-std::unique_ptr<Device> start_svg_device(const DeviceSetup& setup, int16_t& code, Reason& reason) {
-  return start(Format::kSvg, setup, code, reason);
+std::unique_ptr<Device> start_svg_device(const DeviceSetup& setup, int16_t* code, std::string* err) {
+  return start(Format::kSvg, setup, code, err);
 }
 
-std::unique_ptr<Device> start_pdf_device(const DeviceSetup& setup, int16_t& code, Reason& reason) {
-  return start(Format::kPdf, setup, code, reason);
+std::unique_ptr<Device> start_pdf_device(const DeviceSetup& setup, int16_t* code, std::string* err) {
+  return start(Format::kPdf, setup, code, err);
 }

@@ -9,5 +9,5 @@
 // Make PATH, the setup's argument, ready at once, as ReplacedFile does,
 // without changing what it names: a path that can not be written fails
 // initgraph with -12 and the reason.
-std::unique_ptr<Device> start_svg_device(const DeviceSetup& setup, int16_t& code, Reason& reason);
-std::unique_ptr<Device> start_pdf_device(const DeviceSetup& setup, int16_t& code, Reason& reason);
+std::unique_ptr<Device> start_svg_device(const DeviceSetup& setup, int16_t* code, std::string* err);
+std::unique_ptr<Device> start_pdf_device(const DeviceSetup& setup, int16_t* code, std::string* err);

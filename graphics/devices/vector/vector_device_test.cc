@@ -32,8 +32,8 @@ class VectorDevice : public ::testing::Test {
   // picture was written, 1 when the device said why not, on standard error.
   int draw_and_close(const Format& format, const std::string& name) {
     int16_t code = 0;
-    Reason reason;
-    std::unique_ptr<Device> device = format.start({name, screen, "zelto - p"}, code, reason);
+    std::string reason;
+    std::unique_ptr<Device> device = format.start({name, screen, "zelto - p"}, &code, &reason);
     if (!device)
       return 2;
     const Viewport whole{0, 0, screen.width - 1, screen.height - 1};
@@ -47,10 +47,11 @@ class VectorDevice : public ::testing::Test {
       points.insert(points.end(), {static_cast<int16_t>(row + 98), 150});
       device->filled(whole, points.size() / 2, points.data(), style, 15);
     }
-    const std::optional<Reason> undelivered = device->close(screen);
-    if (undelivered)
-      std::fprintf(stderr, "%s\n", undelivered->c_str());
-    return undelivered ? 1 : 0;
+    if (!device->close(screen, &reason)) {
+      std::fprintf(stderr, "%s\n", reason.c_str());
+      return 1;
+    }
+    return 0;
   }
 
   TempDir dir;
@@ -74,8 +75,8 @@ TEST_F(VectorDevice, PathThatCanNotBeCreated) {
     SCOPED_TRACE(format.name);
     const std::string name = dir.file("no/such/dir/p.vec");
     int16_t code = 0;
-    Reason reason;
-    EXPECT_EQ(format.start({name, screen, ""}, code, reason), nullptr);
+    std::string reason;
+    EXPECT_EQ(format.start({name, screen, ""}, &code, &reason), nullptr);
     EXPECT_EQ(code, kGrIoError);
     EXPECT_EQ(reason, "can not create " + name + ": No such file or directory");
   }
@@ -104,8 +105,8 @@ TEST_F(VectorDevice, NoKeyToWaitForAndAnAbortLeavesNothing) {
     SCOPED_TRACE(format.name);
     dir.write("p.vec", kOld);
     int16_t code = 0;
-    Reason reason;
-    std::unique_ptr<Device> device = format.start({path(), screen, ""}, code, reason);
+    std::string reason;
+    std::unique_ptr<Device> device = format.start({path(), screen, ""}, &code, &reason);
     ASSERT_TRUE(device) << reason;
     EXPECT_EQ(device->wait_key(screen), -1);
     device->cleared({0, 0, 319, 199}, 0);

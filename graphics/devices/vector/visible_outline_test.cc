@@ -211,10 +211,10 @@ TEST(VisibleOutline, LinesDeviceStrokesTheVisibleOutlineOnce) {
   TempDir dir;
   const Screen screen{kWidth, kHeight, std::vector<uint8_t>(kWidth * kHeight)};
   int16_t code = 0;
-  Reason reason;
+  std::string reason;
   DeviceSetup setup{dir.file("p.svg"), screen, "zelto - p"};
   setup.lines = true;
-  std::unique_ptr<Device> device = start_svg_device(setup, code, reason);
+  std::unique_ptr<Device> device = start_svg_device(setup, &code, &reason);
   ASSERT_TRUE(device) << reason;
   DrawingRecord record;
   device->cleared(kWhole, 0);
@@ -223,7 +223,7 @@ TEST(VisibleOutline, LinesDeviceStrokesTheVisibleOutlineOnce) {
     device->filled(kWhole, row.size() / 2, row.data(), kBack, 15);
     record.fill(kWhole, row.size() / 2, row.data(), kBack, 15);
   }
-  ASSERT_EQ(device->close(screen), std::nullopt);
+  ASSERT_TRUE(device->close(screen, &reason)) << reason;
   const std::string svg = dir.read("p.svg");
   const double expected = painters_visible_length(record);
   EXPECT_NEAR(svg_path_length(svg), expected, 0.01 * expected);

@@ -57,17 +57,19 @@ class WindowDevice : public Device {
   }
   ~WindowDevice() override { shut_down(); }
 
-  std::optional<Reason> changed(const Screen& screen) override {
+  bool changed(const Screen& screen, std::string* err) override {
     if (!window_)
-      return std::nullopt;
-    if (take_closing())
-      return "the window was closed before the picture was complete";
+      return true;
+    if (take_closing()) {
+      *err = "the window was closed before the picture was complete";
+      return false;
+    }
     // A big screen costs more to show: then it is shown less often, so that
     // showing it never takes more than a small share of the drawing.
     Uint64 now = SDL_GetTicks64();
     if (now - shown_at_ >= std::max(kDrawingFrameMs, kDrawingShare * present_cost_))
       present(screen);
-    return std::nullopt;
+    return true;
   }
 
   int wait_key(const Screen& screen) override {
@@ -93,9 +95,9 @@ class WindowDevice : public Device {
     return key_;
   }
 
-  std::optional<Reason> close(const Screen&) override {
+  bool close(const Screen&, std::string*) override {
     shut_down();
-    return std::nullopt;
+    return true;
   }
 
   // The terminal is put back by the signal guard, which holds its settings
@@ -414,7 +416,7 @@ class WindowDevice : public Device {
     const bool first =
         !source_ || (side_ == source_->first_side() && height_ == source_->first_height());
     const Screen& shown = !first && shown_drawn_ && frame_ ? *frame_ : screen;
-    std::optional<std::string> name = grab_screen(".", shown, reason);
+    std::optional<std::string> name = grab_screen(".", shown, &reason);
     std::string title = title_ + " - " + (name ? *name : "grab failed: " + reason);
     SDL_SetWindowTitle(window_, title.c_str());
   }
@@ -489,13 +491,13 @@ class WindowDevice : public Device {
 
 }  // namespace
 
-std::unique_ptr<Device> start_window_device(const DeviceSetup& setup, int16_t& code,
-                                            Reason& reason) {
+std::unique_ptr<Device> start_window_device(const DeviceSetup& setup, int16_t* code,
+                                            std::string* err) {
   const Screen& screen = setup.screen;
-  code = kGrNotDetected;
+  *code = kGrNotDetected;
   std::optional<std::string> drivers = video_drivers();
   if (!drivers) {
-    reason = "can not start the window device: no display is named (DISPLAY and "
+    *err = "can not start the window device: no display is named (DISPLAY and "
              "WAYLAND_DISPLAY are not set)";
     return nullptr;
   }
@@ -510,7 +512,7 @@ std::unique_ptr<Device> start_window_device(const DeviceSetup& setup, int16_t& c
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   x11_guard();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    reason = std::string("can not start the window device: the display server could not be "
+    *err = std::string("can not start the window device: the display server could not be "
                          "reached: ") + SDL_GetError();
     x11_unguard();
     return nullptr;

@@ -8,5 +8,5 @@
 
 // Starts where a display server is reachable (X11, or Wayland when only it
 // is named); elsewhere nullptr with -2, having printed nothing.
-std::unique_ptr<Device> start_window_device(const DeviceSetup& setup, int16_t& code,
-                                            Reason& reason);
+std::unique_ptr<Device> start_window_device(const DeviceSetup& setup, int16_t* code,
+                                            std::string* err);

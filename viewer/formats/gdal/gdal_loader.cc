@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 
 #include "base/module_load.h"
-#include "base/reason.h"
 
 namespace {
 
@@ -25,8 +24,8 @@ std::unique_ptr<RasterSource> open_gdal_raster_from(const std::vector<std::strin
     return nullptr;
   }
   // The module stays loaded to the end: the sources it makes are its code.
-  Reason reason;
-  void* module = load_module(paths, reason);
+  std::string reason;
+  void* module = load_module(paths, &reason);
   void* entry = module ? dlsym(module, "zelto_gdal_open") : nullptr;
   if (!entry) {
     *err = not_loaded(module ? dlerror() : reason);
