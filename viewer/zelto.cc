@@ -85,9 +85,7 @@ int main(int argc, char** argv) try {
   ViewSource views(view_levels(), scale, options.from.value_or(Side::kSouth),
                    options.height.value_or(1.0f));
   float* south = turn_picture();
-  // Views are drawn as whole row profiles: a grid with gaps, whose rows
-  // are drawn in pieces, is shown from its screen alone.
-  graph_set_source(gaps ? nullptr : &views);
+  graph_set_source(&views);
   init();
   int16_t* polypoints = draw_surface();
   getch();
