@@ -292,6 +292,7 @@ class TerminalDevice : public Device {
       return std::nullopt;
     SurfaceView view;
     view.from = source_->first_side();
+    view.turn = source_->first_turn();
     view.height = source_->first_height();
     view.screen_width = box.columns * kBrailleDotsAcross;
     view.screen_height = box.rows * kBrailleDotsDown;
