@@ -19,6 +19,7 @@
 #include "window_canvas.h"
 #include "window_fit.h"
 #include "window_keys.h"
+#include "window_turn.h"
 #include "window_x11.h"
 #include "window_zoom.h"
 
@@ -28,9 +29,8 @@ namespace {
 constexpr Uint64 kDrawingFrameMs = 50;
 // ... and at most once in this many times as long as showing it took.
 constexpr Uint64 kDrawingShare = 5;
-// A right drag turns the view a quarter each this many pixels across, and
-// changes the height a notch each this many down or up.
-constexpr int kTurnPixels = 120;
+// A right drag changes the height a notch each this many pixels down or
+// up (and turns the view across, by window_turn's dial).
 constexpr int kLiftPixels = 16;
 
 std::optional<std::string> video_drivers() {
@@ -49,13 +49,15 @@ std::optional<std::string> video_drivers() {
 class WindowDevice : public Device {
  public:
   WindowDevice(SDL_Window* window, std::string title, SurfaceSource* source,
-               ScreenSize crosswise)
+               ScreenSize crosswise, ScreenSize named)
       : window_(window), title_(std::move(title)), tty_event_(SDL_RegisterEvents(2)),
-        frame_event_(tty_event_ + 1), source_(source), crosswise_(crosswise) {
+        frame_event_(tty_event_ + 1), source_(source), crosswise_(crosswise), named_(named) {
     x11_ = x11_watch(window_);
     if (source_) {
       side_ = source_->first_side();
+      turn_ = source_->first_turn();
       height_ = source_->first_height();
+      dial_ = dial_place(side_, turn_);
     }
   }
   ~WindowDevice() override { shut_down(); }
@@ -173,16 +175,16 @@ class WindowDevice : public Device {
       return lift(std::pow(1.25f, static_cast<float>(steps)));
     }
     if (explores && e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_RMASK)) {
-      // Across, a quarter turn each kTurnPixels; up, higher profiles.
-      turn_drag_ += e.motion.xrel;
+      // Across, the dial turns the view, resting on each side; up, higher
+      // profiles.
+      dial_ += e.motion.xrel;
       lift_drag_ += e.motion.yrel;
-      int quarters = 0;
-      for (; turn_drag_ >= kTurnPixels; turn_drag_ -= kTurnPixels) ++quarters;
-      for (; turn_drag_ <= -kTurnPixels; turn_drag_ += kTurnPixels) --quarters;
+      const DialTurn dialled = dial_turn(dial_);
       bool changed = false;
-      if (quarters != 0) {
+      if (dialled.side != side_ || dialled.past != turn_) {
         const ScreenSize before = side_screen(screen);
-        side_ = turned(side_, quarters);
+        side_ = dialled.side;
+        turn_ = dialled.past;
         // Another screen for the turned grid: the whole of it, fitted.
         if (side_screen(screen) != before)
           fitted_ = true;
@@ -198,7 +200,7 @@ class WindowDevice : public Device {
       return changed;
     }
     if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_RIGHT) {
-      turn_drag_ = lift_drag_ = 0;
+      lift_drag_ = 0;
       return false;
     }
     if (e.type == SDL_MOUSEWHEEL) {
@@ -209,8 +211,10 @@ class WindowDevice : public Device {
     } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT &&
                e.button.clicks >= 2) {
       next = place(room.window_width, room.window_height, room.screen_width, room.screen_height);
-      if (source_ && (side_ != source_->first_side() || height_ != source_->first_height())) {
+      if (source_ && !first_view()) {
         side_ = source_->first_side();
+        turn_ = source_->first_turn();
+        dial_ = dial_place(side_, turn_);
         height_ = source_->first_height();
         view_ = place(room.window_width, room.window_height, screen.width, screen.height);
         fitted_ = true;
@@ -229,6 +233,12 @@ class WindowDevice : public Device {
                              room.screen_height);
     retitle();
     return true;
+  }
+
+  // Whether the view is the first picture's: its side, turn and height.
+  bool first_view() const {
+    return !source_ || (side_ == source_->first_side() && turn_ == source_->first_turn() &&
+                        height_ == source_->first_height());
   }
 
   // Whether the program draws views of its own for this window.
@@ -268,7 +278,7 @@ class WindowDevice : public Device {
   std::optional<Wanted> wanted(const Screen& screen, int w, int h) {
     if (!explores_views(screen))
       return std::nullopt;
-    const bool first = side_ == source_->first_side() && height_ == source_->first_height();
+    const bool first = first_view();
     const ScreenSize side = side_screen(screen);
     // The whole screen fitted to the window, magnified or not, is the
     // screen's own picture: for the first view the screen itself, as it
@@ -277,19 +287,34 @@ class WindowDevice : public Device {
     if (fitted_ || view_.width <= side.width) {
       if (first)
         return std::nullopt;
-      return Wanted{{side_, height_, side.width, side.height, 0, 0}, side.width, side.height,
-                    true};
+      return Wanted{{side_, height_, side.width, side.height, 0, 0, 0, 0, turn_}, side.width,
+                    side.height, true};
     }
-    return Wanted{{side_, height_, view_.width, view_.height, -view_.left, -view_.top}, w, h,
-                  false};
+    return Wanted{
+        {side_, height_, view_.width, view_.height, -view_.left, -view_.top, 0, 0, turn_}, w, h,
+        false};
   }
 
   // The screen the side now looked from is laid out on: the first
   // picture's, or, a quarter turn from its side, the one the program would
-  // be given for the grid so turned (its columns and rows exchanged).
+  // be given for the grid so turned (its columns and rows exchanged); from
+  // between two sides, or from a side where the first picture is between
+  // two, the one the program would be given for the turned grid it draws
+  // (the named size where ZELTO_SIZE names one).
   ScreenSize side_screen(const Screen& screen) const {
     const ScreenSize first{screen.width, screen.height};
-    return source_ ? view_screen(side_, source_->first_side(), first, crosswise_) : first;
+    if (!source_ || first_turn_view())
+      return first;
+    if (turn_ == 0 && source_->first_turn() == 0)
+      return view_screen(side_, source_->first_side(), first, crosswise_);
+    const ViewGrid grid = source_->view_grid(side_, turn_);
+    if (grid.rows < 1 || grid.columns < 1)
+      return first;
+    return named_.width > 0 ? named_ : screen_size_for({grid.columns, grid.rows});
+  }
+  // Whether the view is seen from where the first picture is.
+  bool first_turn_view() const {
+    return source_ && side_ == source_->first_side() && turn_ == source_->first_turn();
   }
 
   // The title says the view: its zoom, side and height.
@@ -299,10 +324,17 @@ class WindowDevice : public Device {
     if (!source_ || !window_)
       return;
     static const char* const kSides[] = {"south", "east", "north", "west"};
-    char text[160];
-    std::snprintf(text, sizeof text, " - zoom %.2f, from the %s, height %.3g",
+    // Between two sides, the degrees on from the south.
+    char from[48];
+    if (turn_ == 0)
+      std::snprintf(from, sizeof from, "the %s", kSides[static_cast<int>(side_)]);
+    else
+      std::snprintf(from, sizeof from, "%.4g degrees",
+                    90.0 * static_cast<int>(side_) + turn_);
+    char text[200];
+    std::snprintf(text, sizeof text, " - zoom %.2f, from %s, height %.3g",
                   screen_width_ > 0 ? static_cast<double>(view_.width) / screen_width_ : 1.0,
-                  kSides[static_cast<int>(side_)], static_cast<double>(height_));
+                  from, static_cast<double>(height_));
     if (changed && titled_view_ == text)
       return;
     titled_view_ = text;
@@ -424,8 +456,7 @@ class WindowDevice : public Device {
     std::string reason;
     // The whole screen, however closely it is looked at, while the view is
     // of the first side and height; else the frame of the view shown.
-    const bool first =
-        !source_ || (side_ == source_->first_side() && height_ == source_->first_height());
+    const bool first = first_view();
     const Screen& shown = !first && shown_drawn_ && frame_ ? *frame_ : screen;
     std::optional<std::string> name = grab_screen(".", shown, reason);
     std::string title = title_ + " - " + (name ? *name : "grab failed: " + reason);
@@ -475,10 +506,13 @@ class WindowDevice : public Device {
   const Uint32 frame_event_;  // a frame the worker finished
   SurfaceSource* source_;
   const ScreenSize crosswise_;  // the screen of a view a quarter turn from the first side
+  const ScreenSize named_;      // the size ZELTO_SIZE names, else 0 wide
   bool asked_whether_ = false, draws_views_ = false;
   Side side_ = Side::kSouth;
+  double turn_ = 0;  // degrees on from side_ toward the next side
   float height_ = 1;
-  int turn_drag_ = 0, lift_drag_ = 0;
+  int dial_ = 0;  // the right drags' dial, in pixels across (window_turn)
+  int lift_drag_ = 0;
   int screen_width_ = 0;
   std::string titled_view_;  // the view the title names, once it names one
   std::unique_ptr<FrameWorker> worker_;
@@ -550,5 +584,6 @@ std::unique_ptr<Device> start_window_device(const DeviceSetup& setup, int16_t& c
     return nullptr;
   }
   SDL_StopTextInput();  // keys, not text: no input method
-  return std::make_unique<WindowDevice>(window, setup.title, setup.source, setup.crosswise);
+  return std::make_unique<WindowDevice>(window, setup.title, setup.source, setup.crosswise,
+                                        setup.named);
 }
