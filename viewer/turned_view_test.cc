@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "graphics/devices/device_select.h"
@@ -114,33 +115,42 @@ Screen drawn(ViewSource& source, Side from, double turn, ScreenSize screen) {
 // Between two sides the view is the picture of the grid resampled along
 // the turned rows, gaps at its corners, on the screen chosen for that grid;
 // at a side it is the side's exchange, exactly.
+// Also for a grid with gaps of its own: a lake, whose shore the
+// resampling widens by a place.
 TEST(TurnedView, AnyAngleIsThePictureOfTheTurnedGrid) {
   const int rows = 120, columns = 170;
-  std::vector<float> grid = ripple(rows, columns);
-  const GridRef south{grid.data(), rows, columns};
-  ViewSource source({south}, 1.0f, Side::kSouth, 1.0f);
-  ASSERT_TRUE(source.draws_views(640, 480));
-  for (double degrees : {30.0, 45.0, 90.0, 200.0, 300.5, 359.0}) {
-    SCOPED_TRACE(degrees);
-    const Turn turn = turn_of(degrees);
-    const Seen seen = seen_by(south, turn);
-    const ViewGrid told = source.view_grid(turn.side, turn.past);
-    EXPECT_EQ(told.rows, seen.grid.rows);
-    EXPECT_EQ(told.columns, seen.grid.columns);
-    const Screen want = picture_of(seen.grid, seen.screen);
-    EXPECT_EQ(drawn(source, turn.side, turn.past, seen.screen).pixels, want.pixels);
-    // The view names its side and the degrees past it; the same turn
-    // given as degrees past the side before it draws the same.
-    if (turn.past != 0) {
-      EXPECT_EQ(drawn(source, turned(turn.side, -1), turn.past + 90, seen.screen).pixels,
-                want.pixels);
+  for (const bool lake : {false, true}) {
+    std::vector<float> grid = ripple(rows, columns);
+    if (lake)
+      for (int r = 30; r < 60; ++r)
+        for (int c = 50; c < 90 + r % 7; ++c) grid[static_cast<size_t>(r) * columns + c] = NAN;
+    const GridRef south{grid.data(), rows, columns};
+    ViewSource source({south}, 1.0f, Side::kSouth, 1.0f);
+    ASSERT_TRUE(source.draws_views(640, 480));
+    for (double degrees : {0.0, 30.0, 45.0, 90.0, 180.0, 200.0, 270.0, 300.5, 359.0}) {
+      SCOPED_TRACE(testing::Message() << degrees << (lake ? " with a lake" : ""));
+      const Turn turn = turn_of(degrees);
+      const Seen seen = seen_by(south, turn);
+      const ViewGrid told = source.view_grid(turn.side, turn.past);
+      EXPECT_EQ(told.rows, seen.grid.rows);
+      EXPECT_EQ(told.columns, seen.grid.columns);
+      const Screen want = picture_of(seen.grid, seen.screen);
+      EXPECT_EQ(drawn(source, turn.side, turn.past, seen.screen).pixels, want.pixels);
+      // The view names its side and the degrees past it; the same turn
+      // given as degrees past the side before it draws the same.
+      if (turn.past != 0) {
+        EXPECT_EQ(drawn(source, turned(turn.side, -1), turn.past + 90, seen.screen).pixels,
+                  want.pixels);
+      }
     }
+    // A side is its exchange, which the resampling only comes near.
+    const Seen east = seen_by(south, {Side::kEast, 0});
+    std::vector<float> exchanged(grid.size());
+    turn_grid(south, Side::kEast, exchanged.data(), 1);
+    ASSERT_EQ(east.values.size(), exchanged.size());
+    EXPECT_EQ(std::memcmp(east.values.data(), exchanged.data(), exchanged.size() * sizeof(float)),
+              0);
   }
-  // A side is its exchange, which the resampling only comes near.
-  const Seen east = seen_by(south, {Side::kEast, 0});
-  std::vector<float> exchanged(grid.size());
-  turn_grid(south, Side::kEast, exchanged.data(), 1);
-  EXPECT_EQ(east.values, exchanged);
 }
 
 // A first picture drawn between two sides, as --turn draws it: its whole
