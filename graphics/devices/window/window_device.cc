@@ -177,11 +177,13 @@ class WindowDevice : public Device {
     if (explores && e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_RMASK)) {
       // Across, the dial turns the view, resting on each side; up, higher
       // profiles.
+      // A drag up or down alone leaves the turn as it is, a first
+      // picture's turn of part of a degree among them.
       dial_ += e.motion.xrel;
       lift_drag_ += e.motion.yrel;
       const DialTurn dialled = dial_turn(dial_);
       bool changed = false;
-      if (dialled.side != side_ || dialled.past != turn_) {
+      if (e.motion.xrel != 0 && (dialled.side != side_ || dialled.past != turn_)) {
         const ScreenSize before = side_screen(screen);
         side_ = dialled.side;
         turn_ = dialled.past;
