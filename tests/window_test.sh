@@ -290,9 +290,9 @@ begin a_drag_turns_the_surface_by_degrees
 cp "$work/terrain.dat" "$here/grid.dat"
 if open_window; then
   eventually snap first
-  # 20 pixels of rest on the south, then 80 for the quarter: 40 more is 45 degrees.
-  mouse 300 300 mousedown 3 mousemove --window "$window" 330 300 \
-    mousemove --window "$window" 360 300 mouseup 3
+  # 20 pixels of rest on the south, then 80 for the quarter: 40 more is 45
+  # degrees. One move, so that no frame of an angle on the way comes later.
+  mouse 300 300 mousedown 3 mousemove --window "$window" 360 300 mouseup 3
   check "the title names the angle: $(xdotool getwindowname "$window")" \
     eventually title_has ", from 45 degrees, height 1"
   check "the turned picture comes" eventually snapped_other turned first
@@ -303,9 +303,9 @@ if open_window; then
     "$(identify -format %wx%h "$work/terrain-45.png")"
   check "the grab is the picture of --turn=45" \
     test "$(compare -metric AE "$work/terrain-45.png" "$here/zelto-001.png" null: 2>&1)" = 0
-  mouse 360 300 mousedown 3 mousemove --window "$window" 400 300 \
-    mousemove --window "$window" 430 300 mouseup 3
+  mouse 360 300 mousedown 3 mousemove --window "$window" 430 300 mouseup 3
   check "dragged on, the dial rests on the east" eventually title_has ", from the east, height 1"
+  check "the east's picture comes" eventually snapped_other east turned
   press shift+alt+F9
   check "the title names the grab" eventually title_has " - zelto-002.png"
   check "the grab is the picture seen from the east" \
