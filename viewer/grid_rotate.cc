@@ -19,11 +19,25 @@ int places_along(double extent, double spacing) {
   return static_cast<int>(std::floor(extent / spacing + kEdge)) + 1;
 }
 
-// A point within rounding of a row (or column) is taken as on it, so that
+// The place at or before `v` (0 to last) and how far `v` lies on toward
+// the next: a point within rounding of a place is taken as on it, so that
 // the place beyond, of no weight, does not make it a gap.
-double on_place(double v) {
-  const double nearest = std::round(v);
-  return std::fabs(v - nearest) < kEdge ? nearest : v;
+struct Between {
+  size_t place;
+  double on;
+};
+Between between(double v, size_t last) {
+  size_t place = static_cast<size_t>(v);  // v is at least 0: truncation is the floor
+  double on = v - static_cast<double>(place);
+  if (on > 1 - kEdge) {
+    ++place;
+    on = 0;
+  } else if (on < kEdge) {
+    on = 0;
+  }
+  if (place >= last)
+    return {last, 0};
+  return {place, on};
 }
 
 }  // namespace
@@ -84,6 +98,7 @@ void rotate_grid(const GridRef& grid, const Rotation& plan, float* out, unsigned
   const size_t out_columns = static_cast<size_t>(std::max(plan.columns, 0));
   const double last_row = grid.rows - 1, last_column = grid.columns - 1;
   const size_t columns = static_cast<size_t>(grid.columns);
+  const size_t rows_last = static_cast<size_t>(grid.rows - 1);
   const float* in = grid.values;
   constexpr float kGap = std::numeric_limits<float>::quiet_NaN();
   const unsigned parts = static_cast<unsigned>(
@@ -102,15 +117,13 @@ void rotate_grid(const GridRef& grid, const Rotation& plan, float* out, unsigned
           turned[j] = kGap;
           continue;
         }
-        r = on_place(std::clamp(r, 0.0, last_row));
-        c = on_place(std::clamp(c, 0.0, last_column));
         // The place above and left of the point, and how far the point lies
         // on toward the next row and column; a neighbour of no weight (the
         // point on a row or column, or at the grid's last) is not read.
-        const size_t r0 = std::min(static_cast<size_t>(r), static_cast<size_t>(grid.rows - 1));
-        const size_t c0 = std::min(static_cast<size_t>(c), columns - 1);
-        const double fr = r - static_cast<double>(r0), fc = c - static_cast<double>(c0);
-        const float* top = in + r0 * columns + c0;
+        const Between row = between(std::clamp(r, 0.0, last_row), rows_last);
+        const Between column = between(std::clamp(c, 0.0, last_column), columns - 1);
+        const double fr = row.on, fc = column.on;
+        const float* top = in + row.place * columns + column.place;
         double upper = top[0];
         if (fc > 0)
           upper = (1 - fc) * upper + fc * static_cast<double>(top[1]);
