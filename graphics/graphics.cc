@@ -169,7 +169,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
     std::unique_ptr<Device> device =
         start_device(*entry,
                      {attempt.argument, *screen, g.title, g.grid, g.lines, g.source,
-                      choice.crosswise},
+                      choice.crosswise, choice.named},
                      &code, &reason);
     if (!device) {
       if (!reason.empty())

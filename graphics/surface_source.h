@@ -27,14 +27,17 @@ constexpr bool crosswise(Side side) { return side == Side::kEast || side == Side
 // the grid seen from `b`.
 constexpr bool crosswise_to(Side a, Side b) { return crosswise(a) != crosswise(b); }
 
-// A view: the surface seen from `from`, its profiles `height` times as
+// A view: the surface seen from `from`, turned on `turn` degrees toward
+// the next side (0 to below 90; 0 the side itself), its profiles `height` times as
 // high as the grid's values alone make them, laid out by the program's rule
 // on a screen of screen_width x screen_height pixels (the first picture's
 // screen, or a larger one to zoom in), of which the target shows the part
 // whose top left is (left, top). Where `rows` or `columns` is not 0 the
 // grid seen from that side is drawn with that many rows or columns, each
 // drawn place the highest of the block it stands for, as --rows draws a
-// grid of fewer rows; 0 draws the grid's own.
+// grid of fewer rows; 0 draws the grid's own. Between two sides the grid
+// is drawn resampled along rows that run across the turned line of sight,
+// its places outside the grid left as gaps.
 struct SurfaceView {
   Side from = Side::kSouth;
   float height = 1;
@@ -44,7 +47,15 @@ struct SurfaceView {
   int64_t top = 0;
   int rows = 0;
   int columns = 0;
+  double turn = 0;
   bool operator==(const SurfaceView&) const = default;
+};
+
+// The rows and columns of the grid a view draws; 0 where not known.
+struct ViewGrid {
+  int rows = 0;
+  int columns = 0;
+  bool operator==(const ViewGrid&) const = default;
 };
 
 class SurfaceSource {
@@ -53,6 +64,12 @@ class SurfaceSource {
   // The side and height of the first picture, the one on the screen.
   virtual Side first_side() const = 0;
   virtual float first_height() const = 0;
+  // The degrees past first_side() that the first picture is turned on.
+  virtual double first_turn() const { return 0; }
+  // The grid a view from `from` turned on `turn` degrees draws, at the
+  // first picture's own rows and columns: for a device that lays that view
+  // out on the screen the program would be given for such a grid.
+  virtual ViewGrid view_grid(Side /*from*/, double /*turn*/) const { return {}; }
   // Whether views can be drawn at all, the first picture being drawn on a
   // screen of that size: not where its coordinates already wrap round
   // their 16 bits, or its scale is not a positive number, so that a larger

@@ -421,9 +421,8 @@ TEST_F(VolcanoTerminal, DenseRowsStayOpenLines) {
   expect_given_back("0");
 }
 
-// A grid with gaps, whose rows are drawn in pieces, is shown from its
-// screen as before, not drawn again as whole profiles (which know no
-// gaps): the picture comes up and a key ends it.
+// A grid with gaps, whose rows are drawn in pieces, is drawn again in the
+// terminal's dots in pieces too: the picture comes up and a key ends it.
 TEST_F(GapsTerminal, GapsAreShownFromTheScreen) {
   show_picture();
   const BrailleDots dots = braille_dots(pane->capture(), pane_columns, pane_rows);

@@ -280,6 +280,42 @@ if open_window; then
 fi
 end
 
+# Between two sides a right drag turns the surface by degrees: the window
+# draws the grid turned so, on the screen chosen for the turned grid, as
+# --turn draws it; dragged on, the dial rests on the next side.
+(cd "$work" && ZELTO_DEVICE=png:"$work/terrain-45.png" "$zelto" --turn=45 terrain.dat \
+  <answer >/dev/null) || { echo "the png device failed on the terrain turned"; exit 1; }
+
+begin a_drag_turns_the_surface_by_degrees
+cp "$work/terrain.dat" "$here/grid.dat"
+if open_window; then
+  eventually snap first
+  # 20 pixels of rest on the south, then 80 for the quarter: 40 more is 45
+  # degrees. One move, so that no frame of an angle on the way comes later.
+  mouse 300 300 mousedown 3 mousemove --window "$window" 360 300 mouseup 3
+  check "the title names the angle: $(xdotool getwindowname "$window")" \
+    eventually title_has ", from 45 degrees, height 1"
+  check "the turned picture comes" eventually snapped_other turned first
+  press shift+alt+F9
+  check "the title names the grab" eventually title_has " - zelto-001.png"
+  check "the grab is the turned grid's screen, $(identify -format %wx%h "$work/terrain-45.png")" \
+    test "$(identify -format %wx%h "$here/zelto-001.png" 2>&1)" = \
+    "$(identify -format %wx%h "$work/terrain-45.png")"
+  check "the grab is the picture of --turn=45" \
+    test "$(compare -metric AE "$work/terrain-45.png" "$here/zelto-001.png" null: 2>&1)" = 0
+  mouse 360 300 mousedown 3 mousemove --window "$window" 430 300 mouseup 3
+  check "dragged on, the dial rests on the east" eventually title_has ", from the east, height 1"
+  check "the east's picture comes" eventually snapped_other east turned
+  press shift+alt+F9
+  check "the title names the grab" eventually title_has " - zelto-002.png"
+  check "the grab is the picture seen from the east" \
+    test "$(compare -metric AE "$work/terrain-east.png" "$here/zelto-002.png" null: 2>&1)" = 0
+  press a
+  finish
+  check "status $code" test "$code" = 0
+fi
+end
+
 begin size_from_the_environment
 ZELTO_SIZE=320x200
 export ZELTO_SIZE

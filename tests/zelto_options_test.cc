@@ -96,6 +96,9 @@ TEST_F(ZeltoOptions, RefusedBeforeTheGridIsRead) {
       {{"--rows", "--height=1"}, "zelto: --rows: a value must follow"},
       {{"--size=100x100"}, "zelto: --size=100x100: not a screen size; give WxH, from 320x200 to 8192x8192"},
       {{"--device=plotter"}, "zelto: --device=plotter: no such device; the devices are window, terminal, png:PATH, svg:PATH, pdf:PATH"},
+      {{"--turn=north"}, "zelto: --turn=north: the turn is a number of degrees, 0 from the south, 90 from the east"},
+      {{"--turn", "1e999"}, "zelto: --turn 1e999: the turn is a number of degrees, 0 from the south, 90 from the east"},
+      {{"--from=east", "--turn=30"}, "zelto: --turn: --from names the side already: give one of the two"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -117,6 +120,55 @@ TEST_F(ZeltoOptions, RefusedBeforeTheGridIsRead) {
                         "1\n", dir.path());
   EXPECT_EQ(named.err, "");
   EXPECT_EQ(named.status, 0);
+}
+
+// --turn at a quarter is the side --from names, byte for byte, whatever
+// the number of whole turns; between two sides the picture is another, on
+// the screen its turned grid is given, and a grid far wider than the
+// largest screen sets apart is turned within it.
+TEST_F(ZeltoOptions, TurnAtQuartersIsTheSidesAndAnyAngleBetween) {
+  const std::string grid = surface_grid(300, 200);
+  const auto drawn = [&](std::vector<std::string> words) {
+    RunResult r = view(grid, std::move(words));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    return dir.read("picture.png");
+  };
+  const std::string south = drawn({});
+  const struct {
+    const char* turn;
+    const char* from;  // nullptr: the default picture
+  } quarters[] = {{"--turn=0", nullptr},       {"--turn=360", nullptr},
+                  {"--turn=-720", nullptr},    {"--turn=90", "--from=east"},
+                  {"--turn=-270", "--from=east"}, {"--turn=180", "--from=north"},
+                  {"--turn=270", "--from=west"}, {"--turn=-90", "--from=west"},
+                  {"--turn=450", "--from=east"}};
+  for (const auto& q : quarters) {
+    SCOPED_TRACE(q.turn);
+    const std::string side = q.from ? drawn({q.from}) : south;
+    EXPECT_EQ(drawn({q.turn}), side);
+  }
+  const std::string thirty = drawn({"--turn=30"});
+  EXPECT_NE(thirty, south);
+  EXPECT_EQ(drawn({"--turn=390"}), thirty);
+  EXPECT_EQ(drawn({"--turn=-330"}), thirty);
+  // 300 columns and 200 rows turned 30 degrees cover 299 cos 30 + 199 sin
+  // 30 = 358.4 across and 299 sin 30 + 199 cos 30 = 321.8 deep: 359
+  // columns and 322 rows, a screen of 4k x 3k with (3k - 1) div 322 >= 2.
+  const Screen turned = picture();
+  EXPECT_EQ(turned.width, 4 * 215);
+  EXPECT_EQ(turned.height, 3 * 215);
+  EXPECT_GT(extent_of(turned).columns, 400);
+
+  // Reduced to 4095 columns first, then turned: 4096 x sqrt(1/2) = 2897
+  // rows and columns, on 4 x 1932 by 3 x 1932.
+  const std::string wide = surface_grid(9000, 3);
+  RunResult r = view(wide, {"--turn=45"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Screen bounded = picture();
+  EXPECT_EQ(bounded.width, 4 * 1932);
+  EXPECT_EQ(bounded.height, 3 * 1932);
+  EXPECT_GT(extent_of(bounded).columns, 2000);
 }
 
 // --scale answers the prompt as if typed: the prompt shows the answer and

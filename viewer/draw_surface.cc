@@ -67,19 +67,28 @@ std::vector<GridRef> view_levels() {
   return levels;
 }
 
+Turn first_turn() {
+  if (options.turn)
+    return turn_of(*options.turn);
+  return {options.from.value_or(Side::kSouth), 0};
+}
+
 float* turn_picture() {
-  const Side from = options.from.value_or(Side::kSouth);
-  if (from == Side::kSouth)
+  const Turn turn = first_turn();
+  if (turn.side == Side::kSouth && turn.past == 0)
     return nullptr;
   const GridRef south{ar, dim1, dim2};
-  const size_t count = static_cast<size_t>(dim1) * static_cast<size_t>(dim2);
+  const GridRef shape = shape_seen(south, turn);
+  const size_t count = static_cast<size_t>(shape.rows) * static_cast<size_t>(shape.columns);
   auto* seen = static_cast<float*>(std::malloc(count * sizeof(float)));
   if (!seen) {
     std::fputs("out of memory\n", stdout);
     std::exit(1);
   }
-  turn_grid(south, from, seen, usable_cores());
-  const GridRef shape = turned_shape(south, from);
+  see_grid(south, turn, seen, usable_cores());
+  // Between two sides the turned grid's corners lie outside the grid.
+  if (turn.past != 0)
+    gaps = true;
   float* kept = ar;
   ar = seen;
   dim1 = static_cast<int16_t>(shape.rows);

@@ -60,6 +60,19 @@ const char* take_from(std::string_view value, Options& options) {
   return "the side is north, east, south or west";
 }
 
+const char* take_turn(std::string_view value, Options& options) {
+  double degrees = 0;
+  // A sign of either kind, once.
+  const bool plus = value.front() == '+';
+  const char* first = value.data() + (plus ? 1 : 0);
+  auto [end, error] = std::from_chars(first, value.data() + value.size(), degrees);
+  if ((plus && value.size() > 1 && value[1] == '-') || error != std::errc() ||
+      end != value.data() + value.size() || !std::isfinite(degrees))
+    return "the turn is a number of degrees, 0 from the south, 90 from the east";
+  options.turn = degrees;
+  return nullptr;
+}
+
 const char* take_rows(std::string_view value, Options& options) {
   options.rows = whole(value, 1, 32767);
   return options.rows ? nullptr : "the rows are a whole number from 1 to 32767";
@@ -98,7 +111,7 @@ constexpr OptionEntry kOptions[] = {
     {"help", nullptr},         {"version", nullptr},  {"height", take_height},
     {"rows", take_rows},       {"scale", take_scale}, {"device", take_device},
     {"size", take_size},       {"format", take_format}, {"band", take_band},
-    {"from", take_from},
+    {"from", take_from},       {"turn", take_turn},
     {"lines", nullptr},
 };
 
@@ -158,6 +171,9 @@ Options parse_options(int argc, const char* const* argv) {
     if (const char* why = entry->take(value, options))
       refuse(shown, why);
   }
+  // Both name where the grid is seen from.
+  if (options.from && options.turn)
+    refuse("--turn", "--from names the side already: give one of the two");
   if (k < argc && std::strcmp(argv[k], "--") == 0)
     ++k;
   if (k < argc)

@@ -18,6 +18,7 @@ struct Options {
 
   std::optional<float> height;     // --height: the profiles' height, 1 as by default
   std::optional<Side> from;        // --from: the side the picture is seen from, the south by default
+  std::optional<double> turn;      // --turn: the degrees it is seen from, on from the south
   std::optional<int> rows;         // --rows: the rows drawn, 1 to 32767
   std::optional<float> scale;      // --scale: the answer to the scale prompt ...
   std::string scale_text;          // ... as it was given, to be shown after the prompt

@@ -58,6 +58,11 @@ TEST(Options, ValuesAtAndBeyondTheirLimits) {
       {"--scale=1e16", false},   {"--scale=1e-39", false},  {"--scale=one", false},
       {"--band=1", true},        {"--band=0", false},       {"--band=2147483648", false},
       {"--format=anything at all", true},
+      {"--from=east", true},     {"--from=up", false},      {"--from=East", false},
+      {"--turn=30", true},       {"--turn=-45.5", true},    {"--turn=+90", true},
+      {"--turn=1e3", true},      {"--turn=0", true},        {"--turn=nan", false},
+      {"--turn=inf", false},     {"--turn=1e400", false},   {"--turn=30deg", false},
+      {"--turn=+-3", false},     {"--turn=+", false},       {"--turn=", false},
       {"--rows=", false},        {"--device=", false},
   };
   for (const Case& c : cases) {
@@ -71,6 +76,8 @@ TEST(Options, ValuesAtAndBeyondTheirLimits) {
   }
   EXPECT_EQ(parse({"--height=0.3"}).height, 0.3f);  // the float nearest the text
   EXPECT_EQ(parse({"--scale=1e0"}).scale_text, "1e0");
+  EXPECT_EQ(parse({"--turn=-45.5"}).turn, -45.5);  // as given: brought round where it is drawn
+  EXPECT_EQ(parse({"--turn", "+90", "g"}).turn, 90.0);
 }
 
 TEST(Options, WhatCanNotBeTakenIsNamed) {
@@ -84,6 +91,11 @@ TEST(Options, WhatCanNotBeTakenIsNamed) {
       {{"--rows", "--height=2", "g"}, "--rows: a value must follow"},
       {{"--help=yes", "g"}, "--help=yes: this option takes no value"},
       {{"--rows=", "g"}, "--rows=: the value is empty"},
+      {{"--turn=30deg", "g"},
+       "--turn=30deg: the turn is a number of degrees, 0 from the south, 90 from the east"},
+      // Two ways of saying where the grid is seen from: neither wins.
+      {{"--from=east", "--turn=30", "g"}, "--turn: --from names the side already: give one of the two"},
+      {{"--turn=90", "--from", "east", "g"}, "--turn: --from names the side already: give one of the two"},
       // The first of several is the one named.
       {{"--rows=0", "--height=-1", "g"}, "--rows=0: the rows are a whole number from 1 to 32767"},
   };

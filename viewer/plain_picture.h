@@ -9,6 +9,7 @@
 #include "graphics/raster/raster.h"
 #include "graphics/screen.h"
 #include "row_layout.h"
+#include "row_pieces.h"
 
 inline Screen plain_picture(const std::vector<float>& values, int rows, int columns, int width,
                             int height, float scale = 1.0f) {
@@ -19,11 +20,15 @@ inline Screen plain_picture(const std::vector<float>& values, int rows, int colu
   FillStyle style{};
   style.fill_colour = 15;
   const Viewport clip{0, 0, width - 1, height - 1};
-  std::vector<int16_t> points(2 * (static_cast<size_t>(columns) + 2));
+  std::vector<int16_t> points(2 * (static_cast<size_t>(columns) + 2)), piece(points.size());
   for (int r = 0; r < rows; ++r) {
-    lay_out_row(layout, static_cast<int16_t>(r), values.data() + static_cast<size_t>(r) * columns,
-                static_cast<int16_t>(columns), points.data());
-    fill_polygon(s, clip, static_cast<size_t>(columns) + 2, points.data(), style, 15);
+    const float* row = values.data() + static_cast<size_t>(r) * columns;
+    lay_out_row(layout, static_cast<int16_t>(r), row, static_cast<int16_t>(columns),
+                points.data());
+    // A row without gaps is one piece, its whole polygon.
+    RowPieces pieces(row, static_cast<int16_t>(columns), points.data(), piece.data());
+    while (const size_t n = pieces.next())
+      fill_polygon(s, clip, n, piece.data(), style, 15);
   }
   return s;
 }

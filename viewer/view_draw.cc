@@ -7,6 +7,7 @@
 
 #include "graphics/raster/raster.h"
 #include "graphics/raster/stacked_rows.h"
+#include "row_pieces.h"
 #include "wide_layout.h"
 
 namespace {
@@ -54,10 +55,11 @@ bool draw_view(const GridRef& grid, float top_value, float height, float scale,
   style.back_colour = 0;
   const Viewport clip{0, 0, target.width - 1, target.height - 1};
   StackedRows held;
-  std::vector<int16_t> points;
+  std::vector<int16_t> points, piece;
   std::vector<float> lifted;
   try {
     points.resize(2 * (static_cast<size_t>(grid.columns) + 2));
+    piece.resize(points.size());
     if (height != 1.0f)
       lifted.resize(static_cast<size_t>(grid.columns));
   } catch (const std::bad_alloc&) {
@@ -65,6 +67,18 @@ bool draw_view(const GridRef& grid, float top_value, float height, float scale,
   }
   const auto draw_held = [&] {
     held.draw(target);
+  };
+  // One polygon, held with the rows before it where it can be.
+  const auto fill = [&](size_t n, const int16_t* polygon) {
+    const StackedRows::Survey survey = StackedRows::survey(n, polygon);
+    if (survey.holds) {
+      if (!held.joins(clip, style, kWhite, n))
+        draw_held();
+      if (held.push(clip, style, kWhite, n, polygon, survey))
+        return;
+    }
+    draw_held();
+    fill_polygon(target, clip, n, polygon, style, kWhite);
   };
   for (int64_t y1 = first; y1 <= last; ++y1) {
     if (stop())
@@ -92,24 +106,32 @@ bool draw_view(const GridRef& grid, float top_value, float height, float scale,
     const size_t n = static_cast<size_t>(hi - lo + 1) + 2;
     points[0] = near16(across + lo * stepx);
     points[1] = near16(base);
+    bool gapped = false;
     for (int64_t c = lo; c <= hi; ++c) {
-      const int64_t lift = static_cast<int64_t>(static_cast<double>(values[c]) * static_cast<double>(shift));
       const size_t k = 2 * static_cast<size_t>(c - lo + 1);
       points[k] = near16(across + c * stepx);
+      if (values[c] != values[c]) {
+        gapped = true;  // a place of no value: no vertex, the row in pieces
+        points[k + 1] = near16(base);
+        continue;
+      }
+      const int64_t lift = static_cast<int64_t>(static_cast<double>(values[c]) * static_cast<double>(shift));
       points[k + 1] = near16(base - lift);
     }
     points[2 * (n - 1)] = near16(across + hi * stepx);
     points[2 * (n - 1) + 1] = near16(base);
 
-    const StackedRows::Survey survey = StackedRows::survey(n, points.data());
-    if (survey.holds) {
-      if (!held.joins(clip, style, kWhite, n))
-        draw_held();
-      if (held.push(clip, style, kWhite, n, points.data(), survey))
-        continue;
+    if (!gapped) {
+      fill(n, points.data());
+      continue;
     }
-    draw_held();
-    fill_polygon(target, clip, n, points.data(), style, kWhite);
+    // Each run of values among the columns that reach the target is a
+    // piece closed to the baseline, as the first picture draws it; a run
+    // that goes on beyond them is closed where the whole row's closes, out
+    // of the target.
+    RowPieces pieces(values + lo, static_cast<int16_t>(hi - lo + 1), points.data(), piece.data());
+    while (const size_t pn = pieces.next())
+      fill(pn, piece.data());
   }
   if (stop())
     return false;

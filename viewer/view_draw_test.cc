@@ -22,6 +22,24 @@ std::vector<float> ripple(int rows, int columns) {
   return v;
 }
 
+// The ripple with gaps, as nodata leaves them: a round lake, the first
+// columns of every third row, a whole row, and single places here and there.
+std::vector<float> holed(int rows, int columns) {
+  std::vector<float> v = ripple(rows, columns);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      const float dr = static_cast<float>(r) - static_cast<float>(rows) * 0.4f;
+      const float dc = static_cast<float>(c) - static_cast<float>(columns) * 0.6f;
+      const bool lake = dr * dr + dc * dc < static_cast<float>(rows * columns) * 0.02f;
+      const bool edge = r % 3 == 0 && c < columns / 5;
+      const bool row = r == rows / 2;
+      const bool dot = (r * 7 + c * 13) % 29 == 0;
+      if (lake || edge || row || dot)
+        v[static_cast<size_t>(r) * columns + c] = std::nanf("");
+    }
+  return v;
+}
+
 Screen blank(int width, int height) {
   Screen s;
   s.width = width;
@@ -77,35 +95,43 @@ TEST(ViewDraw, WholeViewIsThePictureOfThatScreen) {
       {37, 53, 640, 480, 1.0f},    {60, 80, 1000, 750, 2.0f},   {60, 80, 900, 700, 0.5f},
       {1, 1, 640, 480, 1.0f},      {3, 200, 1600, 1200, 1.0f},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.columns << "x" << c.rows << " on " << c.width << "x"
-                                    << c.height << " scale " << c.scale);
-    const std::vector<float> values = ripple(c.rows, c.columns);
-    const Screen want = picture(values, c.rows, c.columns, c.width, c.height, c.scale);
-    const SurfaceView view{Side::kSouth, 1.0f, c.width, c.height, 0, 0};
-    const Screen got = view_of(values, c.rows, c.columns, view, c.width, c.height, c.scale);
-    EXPECT_GT(lit(want), 0u);
-    EXPECT_EQ(got.pixels, want.pixels);
-  }
+  for (const Case& c : cases)
+    for (const bool gapped : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.columns << "x" << c.rows << " on " << c.width << "x"
+                                      << c.height << " scale " << c.scale
+                                      << (gapped ? " with gaps" : ""));
+      const std::vector<float> values =
+          gapped ? holed(c.rows, c.columns) : ripple(c.rows, c.columns);
+      const Screen want = picture(values, c.rows, c.columns, c.width, c.height, c.scale);
+      const SurfaceView view{Side::kSouth, 1.0f, c.width, c.height, 0, 0};
+      const Screen got = view_of(values, c.rows, c.columns, view, c.width, c.height, c.scale);
+      if (c.rows * c.columns > 1 || !gapped) {
+        EXPECT_GT(lit(want), 0u);
+      }
+      EXPECT_EQ(got.pixels, want.pixels);
+    }
 }
 
 // A part of the view is that part of the whole picture: the rows and
 // columns left out change none of its pixels, whichever edge it lies on.
 TEST(ViewDraw, PartIsTheCropOfTheWhole) {
   const int rows = 120, columns = 90, width = 2400, height = 1800;
-  const std::vector<float> values = ripple(rows, columns);
-  const Screen whole = picture(values, rows, columns, width, height);
-  struct Part {
-    int left, top, width, height;
-  };
-  const Part parts[] = {{0, 0, 300, 200},     {700, 500, 320, 240},  {2200, 1650, 300, 200},
-                        {1000, 0, 200, 300}, {-40, 900, 200, 100}, {1313, 1201, 1, 1},
-                        {650, 20, 640, 480}};
-  for (const Part& p : parts) {
-    SCOPED_TRACE(testing::Message() << p.left << "," << p.top << " " << p.width << "x" << p.height);
-    const SurfaceView view{Side::kSouth, 1.0f, width, height, p.left, p.top};
-    const Screen got = view_of(values, rows, columns, view, p.width, p.height);
-    EXPECT_EQ(got.pixels, crop(whole, p.left, p.top, p.width, p.height).pixels);
+  for (const bool gapped : {false, true}) {
+    const std::vector<float> values = gapped ? holed(rows, columns) : ripple(rows, columns);
+    const Screen whole = picture(values, rows, columns, width, height);
+    struct Part {
+      int left, top, width, height;
+    };
+    const Part parts[] = {{0, 0, 300, 200},     {700, 500, 320, 240},  {2200, 1650, 300, 200},
+                          {1000, 0, 200, 300}, {-40, 900, 200, 100}, {1313, 1201, 1, 1},
+                          {650, 20, 640, 480},  {300, 400, 200, 150}};
+    for (const Part& p : parts) {
+      SCOPED_TRACE(testing::Message() << p.left << "," << p.top << " " << p.width << "x"
+                                      << p.height << (gapped ? " with gaps" : ""));
+      const SurfaceView view{Side::kSouth, 1.0f, width, height, p.left, p.top};
+      const Screen got = view_of(values, rows, columns, view, p.width, p.height);
+      EXPECT_EQ(got.pixels, crop(whole, p.left, p.top, p.width, p.height).pixels);
+    }
   }
 }
 

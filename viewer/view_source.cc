@@ -47,12 +47,21 @@ int most_apart(int whole, int64_t most, int apart, float scale, bool across) {
   return lo;
 }
 
+// Where a view is seen from, brought to its quarter.
+Turn turn_of_view(Side from, double turn) {
+  if (turn == 0)
+    return {from, 0};
+  return turn_of(90.0 * static_cast<int>(from) + turn);
+}
+
+bool same_turn(const Turn& a, const Turn& b) { return a.side == b.side && a.past == b.past; }
+
 }  // namespace
 
 ViewSource::ViewSource(std::vector<GridRef> levels, float scale, Side first_side,
-                       float first_height)
+                       float first_height, double first_turn)
     : scale_(scale), first_side_(first_side), first_height_(first_height),
-      threads_(usable_cores()) {
+      first_turn_(first_turn), threads_(usable_cores()) {
   for (const GridRef& grid : levels) {
     Level level;
     level.grid = grid;
@@ -72,7 +81,7 @@ bool ViewSource::draws_views(int screen_width, int screen_height) {
     return false;
   Level& first = levels_.back();
   know_top(first);
-  const GridRef shape = turned_shape(first.grid, first_side_);
+  const GridRef shape = shape_seen(first.grid, turn_of_view(first_side_, first_turn_));
   draws_views_ = screen_width >= 1 && screen_height >= 1 && screen_width <= 32768 &&
                  screen_height <= 32768 &&
                  lays_out_unwrapped(static_cast<int16_t>(screen_width - 1),
@@ -83,20 +92,28 @@ bool ViewSource::draws_views(int screen_width, int screen_height) {
 
 ViewSource::~ViewSource() = default;
 
+ViewGrid ViewSource::view_grid(Side from, double turn) const {
+  if (levels_.empty())
+    return {};
+  const GridRef shape = shape_seen(levels_.back().grid, turn_of_view(from, turn));
+  return {shape.rows, shape.columns};
+}
+
 size_t ViewSource::level_for(const SurfaceView& view) const {
+  const Turn turn = turn_of_view(view.from, view.turn);
   for (size_t i = 0; i + 1 < levels_.size(); ++i) {
-    const GridRef shape = turned_shape(levels_[i].grid, view.from);
+    const GridRef shape = shape_seen(levels_[i].grid, turn);
     if ((view.screen_width - 1) / shape.columns >= 2 && (view.screen_height - 1) / shape.rows >= 2)
       return i;
   }
   return levels_.empty() ? 0 : levels_.size() - 1;
 }
 
-GridRef ViewSource::seen_from(Level& level, Side from) {
-  if (from == Side::kSouth)
+GridRef ViewSource::seen_from(Level& level, Turn turn) {
+  if (turn.side == Side::kSouth && turn.past == 0)
     return level.grid;
-  GridRef shape = turned_shape(level.grid, from);
-  if (!level.turned || level.turned_side != from) {
+  GridRef shape = shape_seen(level.grid, turn);
+  if (!level.turned || !same_turn(level.turned_to, turn)) {
     level.turned.reset();
     const size_t count = static_cast<size_t>(shape.rows) * static_cast<size_t>(shape.columns);
     auto* room = static_cast<float*>(std::malloc(count * sizeof(float)));
@@ -105,8 +122,8 @@ GridRef ViewSource::seen_from(Level& level, Side from) {
       return shape;
     }
     level.turned = std::unique_ptr<float, void (*)(void*)>(room, std::free);
-    turn_grid(level.grid, from, room, threads_);
-    level.turned_side = from;
+    see_grid(level.grid, turn, room, threads_);
+    level.turned_to = turn;
   }
   shape.values = level.turned.get();
   return shape;
@@ -118,14 +135,17 @@ bool ViewSource::draw(const SurfaceView& view, Screen& target, const std::atomic
     return false;
   GridRef grid;
   float top = 0;
+  const Turn turn = turn_of_view(view.from, view.turn);
   if (view.rows > 0 || view.columns > 0) {
-    const GridRef shape = turned_shape(levels_.back().grid, view.from);
-    grid = fewer(view.from, view.rows > 0 ? view.rows : shape.rows,
+    const GridRef shape = shape_seen(levels_.back().grid, turn);
+    grid = fewer(turn, view.rows > 0 ? view.rows : shape.rows,
                  view.columns > 0 ? view.columns : shape.columns, top);
   } else {
     Level& level = levels_[level_for(view)];
+    // Resampling keeps every value within those around it: the level's
+    // largest stays the largest of the grid turned.
     know_top(level);
-    grid = seen_from(level, view.from);
+    grid = seen_from(level, turn);
     top = level.top;
   }
   if (!grid.values)
@@ -142,7 +162,7 @@ SurfaceView ViewSource::separated(SurfaceView view, int rows_apart, int columns_
   if (levels_.empty() || view.screen_width < 1 || view.screen_height < 1)
     return view;
   // The first picture's grid, as seen from the view's side.
-  const GridRef shape = turned_shape(levels_.back().grid, view.from);
+  const GridRef shape = shape_seen(levels_.back().grid, turn_of_view(view.from, view.turn));
   const int rows = most_apart(shape.rows, view.screen_height - 1, rows_apart, scale_, false);
   const int columns =
       most_apart(shape.columns, view.screen_width - 1, columns_apart, scale_, true);
@@ -153,13 +173,24 @@ SurfaceView ViewSource::separated(SurfaceView view, int rows_apart, int columns_
   return view;
 }
 
-GridRef ViewSource::fewer(Side from, int rows, int columns, float& top) {
+GridRef ViewSource::fewer(Turn turn, int rows, int columns, float& top) {
+  const Side from = turn.side;
   const GridRef finest = levels_.front().grid;
   const bool across = crosswise(from);
-  rows = std::min(rows, across ? finest.columns : finest.rows);
-  columns = std::min(columns, across ? finest.rows : finest.columns);
+  GridRef between;  // the first picture's grid turned, between two sides
+  if (turn.past != 0) {
+    between = seen_from(levels_.back(), turn);
+    if (!between.values)
+      return {nullptr, rows, columns};
+    rows = std::min(rows, between.rows);
+    columns = std::min(columns, between.columns);
+  } else {
+    rows = std::min(rows, across ? finest.columns : finest.rows);
+    columns = std::min(columns, across ? finest.rows : finest.columns);
+  }
   for (size_t i = 0; i < fewer_.size(); ++i) {
-    if (fewer_[i].from == from && fewer_[i].rows == rows && fewer_[i].columns == columns) {
+    if (same_turn(fewer_[i].turn, turn) && fewer_[i].rows == rows &&
+        fewer_[i].columns == columns) {
       std::rotate(fewer_.begin() + static_cast<std::ptrdiff_t>(i),
                   fewer_.begin() + static_cast<std::ptrdiff_t>(i) + 1, fewer_.end());
       top = fewer_.back().top;
@@ -168,30 +199,37 @@ GridRef ViewSource::fewer(Side from, int rows, int columns, float& top) {
   }
   // As --rows reduces: from the grid as read, seen from the south, then
   // turned to the side, as the program turns its reduced first picture;
-  // the grid as read is never turned whole for it.
+  // the grid as read is never turned whole for it. Between two sides, the
+  // first picture's grid turned, then reduced.
   const size_t count = static_cast<size_t>(rows) * static_cast<size_t>(columns);
   auto* room = static_cast<float*>(std::malloc(count * sizeof(float)));
   if (!room)
     return {nullptr, rows, columns};
-  const size_t south_rows = static_cast<size_t>(across ? columns : rows);
-  const size_t south_columns = static_cast<size_t>(across ? rows : columns);
-  reduce_grid(finest.values, static_cast<size_t>(finest.rows), static_cast<size_t>(finest.columns),
-              room, south_rows, south_columns, threads_);
-  if (from != Side::kSouth) {
-    auto* turned = static_cast<float*>(std::malloc(count * sizeof(float)));
-    if (!turned) {
+  if (between.values) {
+    reduce_grid(between.values, static_cast<size_t>(between.rows),
+                static_cast<size_t>(between.columns), room, static_cast<size_t>(rows),
+                static_cast<size_t>(columns), threads_);
+  } else {
+    const size_t south_rows = static_cast<size_t>(across ? columns : rows);
+    const size_t south_columns = static_cast<size_t>(across ? rows : columns);
+    reduce_grid(finest.values, static_cast<size_t>(finest.rows), static_cast<size_t>(finest.columns),
+                room, south_rows, south_columns, threads_);
+    if (from != Side::kSouth) {
+      auto* turned = static_cast<float*>(std::malloc(count * sizeof(float)));
+      if (!turned) {
+        std::free(room);
+        return {nullptr, rows, columns};
+      }
+      turn_grid({room, static_cast<int>(south_rows), static_cast<int>(south_columns)}, from,
+                turned, threads_);
       std::free(room);
-      return {nullptr, rows, columns};
+      room = turned;
     }
-    turn_grid({room, static_cast<int>(south_rows), static_cast<int>(south_columns)}, from, turned,
-              threads_);
-    std::free(room);
-    room = turned;
   }
   if (fewer_.size() >= kFewerKept)
     fewer_.erase(fewer_.begin());
   Fewer kept;
-  kept.from = from;
+  kept.turn = turn;
   kept.rows = rows;
   kept.columns = columns;
   kept.values = std::unique_ptr<float, void (*)(void*)>(room, std::free);

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "grid_rotate.h"
 #include "grid_turn.h"
 #include "options.h"
 
@@ -39,9 +40,14 @@ extern int whole_columns;
 // south: the grid as read where it was reduced, then the store as drawn.
 std::vector<GridRef> view_levels();
 
-// Makes the store the grid seen from the side --from names; returns the
-// store as it was, seen from the south, for the views to come (which the
-// caller gives back), or nullptr where --from asks for the south.
+// Where the first picture is seen from: the side --from names, or the
+// degrees --turn gives.
+Turn first_turn();
+
+// Makes the store the grid seen from there (a grid with gaps where it lies
+// between two sides); returns the store as it was, seen from the south,
+// for the views to come (which the caller gives back), or nullptr where
+// the picture is seen from the south.
 float* turn_picture();
 
 // Opens and clears the graphics screen, or reports why it cannot and ends the

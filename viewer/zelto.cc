@@ -87,12 +87,10 @@ int main(int argc, char** argv) try {
   shape_picture();
   // The window draws the surface again as the mouse looks around it, from
   // the grid seen from the south, whichever side the first picture shows.
-  ViewSource views(view_levels(), scale, options.from.value_or(Side::kSouth),
-                   options.height.value_or(1.0f));
+  const Turn first = first_turn();
+  ViewSource views(view_levels(), scale, first.side, options.height.value_or(1.0f), first.past);
   float* south = turn_picture();
-  // Views are drawn as whole row profiles: a grid with gaps, whose rows
-  // are drawn in pieces, is shown from its screen alone.
-  graph_set_source(gaps ? nullptr : &views);
+  graph_set_source(&views);
   init();
   int16_t* polypoints = draw_surface();
   getch();

@@ -67,6 +67,9 @@ struct DeviceSetup {
   // and rows exchanged: the one a view from a side a quarter turn from the
   // picture's is laid out on.
   ScreenSize crosswise = {};
+  // The screen's size where ZELTO_SIZE names it, which every view is then
+  // laid out on; else 0 wide.
+  ScreenSize named = {};
 };
 
 // Starts a device. On failure returns nullptr with the code in *code (-2

@@ -119,6 +119,7 @@ DeviceChoice choose_device(const char* device, const char* size, const Surroundi
     choice.width = named->width;
     choice.height = named->height;
     choice.crosswise = *named;
+    choice.named = *named;
   } else {
     ScreenSize fits = screen_size_for(grid);
     choice.width = fits.width;

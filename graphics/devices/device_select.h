@@ -33,6 +33,7 @@ struct DeviceChoice {
   // sees the grid from a side a quarter turn away, its picture is laid out
   // on this.
   ScreenSize crosswise = {640, 480};
+  ScreenSize named = {};  // the size ZELTO_SIZE names, else 0 wide
 };
 
 // ZELTO_DEVICE names one of `devices`: NAME, or NAME:PATH for one that

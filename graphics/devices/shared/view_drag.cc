@@ -19,10 +19,16 @@ DragTurn drag_turn(TurnDrag& drag, int dx, int dy) {
 
 float lifted(float height, float factor) { return std::clamp(height * factor, 0.01f, 100.0f); }
 
-std::string view_caption(double zoom, Side side, float height) {
+std::string view_caption(double zoom, Side side, double turn, float height) {
   static const char* const kSides[] = {"south", "east", "north", "west"};
-  char text[160];
-  std::snprintf(text, sizeof text, " - zoom %.2f, from the %s, height %.3g", zoom,
-                kSides[static_cast<int>(side)], static_cast<double>(height));
+  // Between two sides, the degrees on from the south.
+  char from[48];
+  if (turn == 0)
+    std::snprintf(from, sizeof from, "the %s", kSides[static_cast<int>(side)]);
+  else
+    std::snprintf(from, sizeof from, "%.4g degrees", 90.0 * static_cast<int>(side) + turn);
+  char text[200];
+  std::snprintf(text, sizeof text, " - zoom %.2f, from %s, height %.3g", zoom, from,
+                static_cast<double>(height));
   return text;
 }

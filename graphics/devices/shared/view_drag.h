@@ -37,5 +37,6 @@ DragTurn drag_turn(TurnDrag& drag, int dx, int dy);
 // `height` times `factor`, within what --height takes (0.01 to 100).
 float lifted(float height, float factor);
 
-// The words a title adds for a view: " - zoom 3.00, from the east, height 1".
-std::string view_caption(double zoom, Side side, float height);
+// The words a title adds for a view: " - zoom 3.00, from the east, height 1",
+// or "from 45 degrees" where the view is `turn` degrees on from `side`.
+std::string view_caption(double zoom, Side side, double turn, float height);

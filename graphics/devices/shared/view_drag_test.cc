@@ -38,9 +38,10 @@ TEST(Lifted, StaysWithinTheHeightsTaken) {
 }
 
 TEST(ViewCaption, SaysZoomSideAndHeight) {
-  EXPECT_EQ(view_caption(3, Side::kEast, 1), " - zoom 3.00, from the east, height 1");
-  EXPECT_EQ(view_caption(0.25, Side::kWest, 1.331f), " - zoom 0.25, from the west, height 1.33");
-  EXPECT_EQ(view_caption(1, Side::kNorth, 100), " - zoom 1.00, from the north, height 100");
+  EXPECT_EQ(view_caption(3, Side::kEast, 0, 1), " - zoom 3.00, from the east, height 1");
+  EXPECT_EQ(view_caption(0.25, Side::kWest, 0, 1.331f), " - zoom 0.25, from the west, height 1.33");
+  EXPECT_EQ(view_caption(1, Side::kNorth, 0, 100), " - zoom 1.00, from the north, height 100");
+  EXPECT_EQ(view_caption(2, Side::kEast, 45, 1), " - zoom 2.00, from 135 degrees, height 1");
 }
 
 }  // namespace

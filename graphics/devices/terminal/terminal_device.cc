@@ -143,8 +143,10 @@ class TerminalDevice : public Device {
     // The mouse explores where the program draws views of its own.
     if (source_) {
       draws_views_ = source_->draws_views(first_screen_.width, first_screen_.height);
+      // The terminal's views turn by quarters only: a first picture turned
+      // between two sides is shown as it is, without the mouse.
       // The views' thread says through a pipe that a frame is done.
-      if (*draws_views_ && open_frame_pipe())
+      if (*draws_views_ && source_->first_turn() == 0 && open_frame_pipe())
         explore_.emplace(source_->first_side(), source_->first_height(), first_screen_,
                          crosswise_);
     }
@@ -434,7 +436,7 @@ class TerminalDevice : public Device {
     side = explore_->side_screen();
     const std::string caption =
         view_caption(explore_->zoom(explore_room(layout(side.width, side.height))),
-                     explore_->side(), explore_->height());
+                     explore_->side(), 0, explore_->height());
     write_all(fd_, title_sequence(title_ + caption));
   }
 
@@ -525,6 +527,7 @@ class TerminalDevice : public Device {
       return std::nullopt;
     SurfaceView view;
     view.from = source_->first_side();
+    view.turn = source_->first_turn();
     view.height = source_->first_height();
     view.screen_width = box.columns * kBrailleDotsAcross;
     view.screen_height = box.rows * kBrailleDotsDown;

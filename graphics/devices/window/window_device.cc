@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "graphics/devices/presence.h"
-#include "graphics/devices/shared/frame_worker.h"
 #include "graphics/devices/shared/grab_file.h"
+#include "graphics/devices/shared/frame_worker.h"
 #include "graphics/devices/shared/view_drag.h"
 #include "graphics/devices/shared/view_fit.h"
 #include "graphics/devices/shared/view_zoom.h"
@@ -21,6 +21,7 @@
 #include "graphics/tty/tty_watch.h"
 #include "window_canvas.h"
 #include "window_keys.h"
+#include "window_turn.h"
 #include "window_x11.h"
 
 namespace {
@@ -46,13 +47,15 @@ std::optional<std::string> video_drivers() {
 class WindowDevice : public Device {
  public:
   WindowDevice(SDL_Window* window, std::string title, SurfaceSource* source,
-               ScreenSize crosswise)
+               ScreenSize crosswise, ScreenSize named)
       : window_(window), title_(std::move(title)), tty_event_(SDL_RegisterEvents(2)),
-        frame_event_(tty_event_ + 1), source_(source), crosswise_(crosswise) {
+        frame_event_(tty_event_ + 1), source_(source), crosswise_(crosswise), named_(named) {
     x11_ = x11_watch(window_);
     if (source_) {
       side_ = source_->first_side();
+      turn_ = source_->first_turn();
       height_ = source_->first_height();
+      dial_ = dial_place(side_, turn_);
     }
   }
   ~WindowDevice() override { shut_down(); }
@@ -172,25 +175,34 @@ class WindowDevice : public Device {
       return lift(std::pow(kLiftStep, static_cast<float>(steps)));
     }
     if (explores && e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_RMASK)) {
-      // Across, a quarter turn each kTurnPixels; up, higher profiles.
-      const DragTurn turn = drag_turn(drag_, e.motion.xrel, e.motion.yrel);
+      // Across, the dial turns the view, resting on each side; up, higher
+      // profiles.
+      // A drag up or down alone leaves the turn as it is, a first
+      // picture's turn of part of a degree among them.
+      dial_ += e.motion.xrel;
+      lift_drag_ += e.motion.yrel;
+      const DialTurn dialled = dial_turn(dial_);
       bool changed = false;
-      if (turn.quarters != 0) {
+      if (e.motion.xrel != 0 && (dialled.side != side_ || dialled.past != turn_)) {
         const ScreenSize before = side_screen(screen);
-        side_ = turned(side_, turn.quarters);
+        side_ = dialled.side;
+        turn_ = dialled.past;
         // Another screen for the turned grid: the whole of it, fitted.
         if (side_screen(screen) != before)
           fitted_ = true;
         changed = true;
       }
-      if (turn.notches != 0)
-        changed = lift(std::pow(kLiftNotch, static_cast<float>(turn.notches))) || changed;
+      if (lift_drag_ <= -kLiftPixels || lift_drag_ >= kLiftPixels) {
+        const int notches = lift_drag_ / kLiftPixels;
+        lift_drag_ -= notches * kLiftPixels;
+        changed = lift(std::pow(kLiftNotch, static_cast<float>(-notches))) || changed;
+      }
       if (changed)
         retitle();
       return changed;
     }
     if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_RIGHT) {
-      drag_ = {};
+      lift_drag_ = 0;
       return false;
     }
     if (e.type == SDL_MOUSEWHEEL) {
@@ -201,8 +213,10 @@ class WindowDevice : public Device {
     } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT &&
                e.button.clicks >= 2) {
       next = place(room.window_width, room.window_height, room.screen_width, room.screen_height);
-      if (source_ && (side_ != source_->first_side() || height_ != source_->first_height())) {
+      if (source_ && !first_view()) {
         side_ = source_->first_side();
+        turn_ = source_->first_turn();
+        dial_ = dial_place(side_, turn_);
         height_ = source_->first_height();
         view_ = place(room.window_width, room.window_height, screen.width, screen.height);
         fitted_ = true;
@@ -221,6 +235,12 @@ class WindowDevice : public Device {
                              room.screen_height);
     retitle();
     return true;
+  }
+
+  // Whether the view is the first picture's: its side, turn and height.
+  bool first_view() const {
+    return !source_ || (side_ == source_->first_side() && turn_ == source_->first_turn() &&
+                        height_ == source_->first_height());
   }
 
   // Whether the program draws views of its own for this window.
@@ -260,7 +280,7 @@ class WindowDevice : public Device {
   std::optional<Wanted> wanted(const Screen& screen, int w, int h) {
     if (!explores_views(screen))
       return std::nullopt;
-    const bool first = side_ == source_->first_side() && height_ == source_->first_height();
+    const bool first = first_view();
     const ScreenSize side = side_screen(screen);
     // The whole screen fitted to the window, magnified or not, is the
     // screen's own picture: for the first view the screen itself, as it
@@ -269,19 +289,34 @@ class WindowDevice : public Device {
     if (fitted_ || view_.width <= side.width) {
       if (first)
         return std::nullopt;
-      return Wanted{{side_, height_, side.width, side.height, 0, 0}, side.width, side.height,
-                    true};
+      return Wanted{{side_, height_, side.width, side.height, 0, 0, 0, 0, turn_}, side.width,
+                    side.height, true};
     }
-    return Wanted{{side_, height_, view_.width, view_.height, -view_.left, -view_.top}, w, h,
-                  false};
+    return Wanted{
+        {side_, height_, view_.width, view_.height, -view_.left, -view_.top, 0, 0, turn_}, w, h,
+        false};
   }
 
   // The screen the side now looked from is laid out on: the first
   // picture's, or, a quarter turn from its side, the one the program would
-  // be given for the grid so turned (its columns and rows exchanged).
+  // be given for the grid so turned (its columns and rows exchanged); from
+  // between two sides, or from a side where the first picture is between
+  // two, the one the program would be given for the turned grid it draws
+  // (the named size where ZELTO_SIZE names one).
   ScreenSize side_screen(const Screen& screen) const {
     const ScreenSize first{screen.width, screen.height};
-    return source_ ? view_screen(side_, source_->first_side(), first, crosswise_) : first;
+    if (!source_ || first_turn_view())
+      return first;
+    if (turn_ == 0 && source_->first_turn() == 0)
+      return view_screen(side_, source_->first_side(), first, crosswise_);
+    const ViewGrid grid = source_->view_grid(side_, turn_);
+    if (grid.rows < 1 || grid.columns < 1)
+      return first;
+    return named_.width > 0 ? named_ : screen_size_for({grid.columns, grid.rows});
+  }
+  // Whether the view is seen from where the first picture is.
+  bool first_turn_view() const {
+    return source_ && side_ == source_->first_side() && turn_ == source_->first_turn();
   }
 
   // The title says the view: its zoom, side and height.
@@ -291,7 +326,8 @@ class WindowDevice : public Device {
     if (!source_ || !window_)
       return;
     const std::string text = view_caption(
-        screen_width_ > 0 ? static_cast<double>(view_.width) / screen_width_ : 1.0, side_, height_);
+        screen_width_ > 0 ? static_cast<double>(view_.width) / screen_width_ : 1.0, side_, turn_,
+        height_);
     if (changed && titled_view_ == text)
       return;
     titled_view_ = text;
@@ -413,8 +449,7 @@ class WindowDevice : public Device {
     std::string reason;
     // The whole screen, however closely it is looked at, while the view is
     // of the first side and height; else the frame of the view shown.
-    const bool first =
-        !source_ || (side_ == source_->first_side() && height_ == source_->first_height());
+    const bool first = first_view();
     const Screen& shown = !first && shown_drawn_ && frame_ ? *frame_ : screen;
     std::optional<std::string> name = grab_screen(".", shown, &reason);
     std::string title = title_ + " - " + (name ? *name : "grab failed: " + reason);
@@ -464,10 +499,13 @@ class WindowDevice : public Device {
   const Uint32 frame_event_;  // a frame the worker finished
   SurfaceSource* source_;
   const ScreenSize crosswise_;  // the screen of a view a quarter turn from the first side
+  const ScreenSize named_;      // the size ZELTO_SIZE names, else 0 wide
   bool asked_whether_ = false, draws_views_ = false;
   Side side_ = Side::kSouth;
+  double turn_ = 0;  // degrees on from side_ toward the next side
   float height_ = 1;
-  TurnDrag drag_;  // a right drag's move not yet spent
+  int dial_ = 0;  // the right drags' dial, in pixels across (window_turn)
+  int lift_drag_ = 0;
   int screen_width_ = 0;
   std::string titled_view_;  // the view the title names, once it names one
   std::unique_ptr<FrameWorker> worker_;
@@ -539,5 +577,6 @@ std::unique_ptr<Device> start_window_device(const DeviceSetup& setup, int16_t* c
     return nullptr;
   }
   SDL_StopTextInput();  // keys, not text: no input method
-  return std::make_unique<WindowDevice>(window, setup.title, setup.source, setup.crosswise);
+  return std::make_unique<WindowDevice>(window, setup.title, setup.source, setup.crosswise,
+                                        setup.named);
 }
