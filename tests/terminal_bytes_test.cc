@@ -799,12 +799,16 @@ TEST_F(TerminalBytes, MouseIsSwitchedOffOnEveryWayOut) {
 
 // Where the program can not draw views (a grid with gaps is shown from its
 // screen alone), the mouse stays the terminal's own.
-TEST_F(TerminalBytes, NoMouseWithoutViews) {
+// A grid with gaps has its views drawn in pieces, so the mouse explores it
+// as any other, and is given back as the picture ends.
+TEST_F(TerminalBytes, AGridWithGapsIsExploredToo) {
   grid = dir.write("gaps.csv", "1,2,3\n4,,6\n7,8,9\n");
   PtyRun r = run_in_pty({"TERM=xterm-256color"}, kWithoutPixels, "\x1b[0m\x1b[H\x1b[2J\x1b[");
   expect_clean(r, 0);
-  EXPECT_EQ(r.tty.find("\x1b[?1002"), std::string::npos);
-  EXPECT_EQ(r.tty.find("\x1b[?1006"), std::string::npos);
+  const size_t on = r.tty.find("\x1b[?1002h");
+  ASSERT_NE(on, std::string::npos);
+  EXPECT_NE(r.tty.find("\x1b[?1006h"), std::string::npos);
+  EXPECT_NE(r.tty.find("\x1b[?1002l", on), std::string::npos);
 }
 
 }  // namespace
