@@ -1,0 +1,150 @@
+#include "reduced_load.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "base/huge_pages.h"
+#include "base/parts.h"
+
+namespace {
+
+// Values read into a thread's working rows at a time: few enough that they
+// are folded while still in its cache, enough that taking the next band
+// costs nothing beside them.
+constexpr size_t kValuesPerBand = size_t{1} << 17;
+
+struct Band {
+  long double min = 0, max = 0;
+  bool any = false;
+  bool gaps = false;
+  bool failed = false;
+  std::string reason;
+};
+
+}  // namespace
+
+bool load_raster_reduced(RasterSource& source, const std::string& name, const Say& say,
+                         unsigned threads, DrawnShape drawn, LoadedGrid* grid, RasterLoad* load) {
+  const int rows = source.rows();
+  const int columns = source.columns();
+  char line[128];
+  std::snprintf(line, sizeof line, "     The size of file to read is %d X %d\n", rows, columns);
+  say(line);
+  const std::string notice = source.notice();
+  if (!notice.empty()) say("     " + notice + "\n");
+  grid->rows = static_cast<int16_t>(rows);
+  grid->columns = static_cast<int16_t>(columns);
+  const size_t width = static_cast<size_t>(columns);
+  const size_t out_rows = static_cast<size_t>(drawn.rows);
+  const size_t out_columns = static_cast<size_t>(drawn.columns);
+  const size_t count = out_rows * out_columns;
+
+  // A band is a run of whole drawn rows, so that each drawn row is folded
+  // by one thread from rows it read itself.
+  const size_t tallest = (static_cast<size_t>(rows) + out_rows - 1) / out_rows;
+  const size_t drawn_a_band = std::clamp<size_t>(kValuesPerBand / (tallest * width), 1, out_rows);
+  const size_t band_count = (out_rows + drawn_a_band - 1) / drawn_a_band;
+  const unsigned parts =
+      source.concurrent() ? std::clamp<unsigned>(threads, 1, static_cast<unsigned>(band_count)) : 1;
+  const size_t room = (drawn_a_band * tallest + 1) * width;  // a band's rows and the fold's row
+  std::vector<size_t> first;
+  std::vector<Band> bands;
+  std::unique_ptr<std::atomic<bool>[]> done;
+  std::unique_ptr<float[]> scratch;
+  try {
+    first = block_starts(out_columns, width);
+    bands.resize(band_count);
+    done.reset(new std::atomic<bool>[band_count]);
+    scratch.reset(new float[parts * room]);
+  } catch (const std::bad_alloc&) {
+    say("     out of memory\n");
+    return false;
+  }
+  grid->values = static_cast<float*>(std::malloc(count * sizeof(float)));
+  if (!grid->values) {
+    say("     out of memory\n");
+    return false;
+  }
+  ask_for_huge_pages(grid->values, count * sizeof(float));
+  for (size_t b = 0; b < band_count; ++b) done[b] = false;
+  const auto band_top = [&](size_t b) {
+    return block_start(std::min(b * drawn_a_band, out_rows), out_rows, static_cast<size_t>(rows));
+  };
+
+  say("     reading the file");
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  size_t said = 0;  // the bands whose dots have been said, in order
+  auto say_ready = [&] {
+    size_t upto = said;
+    while (upto < band_count && done[upto].load(std::memory_order_acquire)) ++upto;
+    if (upto == said) return;
+    say(std::string(band_top(upto) - band_top(said), '.'));
+    said = upto;
+  };
+  auto work = [&](unsigned part) {
+    float* const read = scratch.get() + part * room;
+    float* const fold = read + drawn_a_band * tallest * width;
+    for (;;) {
+      const size_t b = next.fetch_add(1, std::memory_order_relaxed);
+      if (b >= band_count || stop.load(std::memory_order_relaxed)) return;
+      const size_t top = band_top(b);
+      const size_t n = band_top(b + 1) - top;
+      Band& band = bands[b];
+      if (!source.read_rows(static_cast<int>(top), static_cast<int>(n), read, &band.reason)) {
+        band.failed = true;
+        stop = true;
+        return;
+      }
+      long double min = 0, max = 0;
+      band.any = value_range(read, n * width, &min, &max, &band.gaps);
+      band.min = min;
+      band.max = max;
+      const size_t last = std::min((b + 1) * drawn_a_band, out_rows);
+      for (size_t i = b * drawn_a_band; i < last; ++i) {
+        const size_t from = block_start(i, out_rows, static_cast<size_t>(rows));
+        const size_t to = block_start(i + 1, out_rows, static_cast<size_t>(rows));
+        reduce_block(read + (from - top) * width, to - from, width, first.data(), out_columns,
+                     fold, grid->values + i * out_columns);
+      }
+      done[b].store(true, std::memory_order_release);
+      if (part == 0) say_ready();
+    }
+  };
+  run_in_parts(parts, work);
+
+  // The first band that failed, in the file's order, is the one told.
+  for (const Band& band : bands) {
+    if (band.failed) {
+      say("\n     can not read file  " + name + ": " + band.reason + "\n");
+      return false;
+    }
+  }
+  say_ready();
+  say("\n\n\n");
+
+  Band all;
+  for (const Band& band : bands) {
+    load->gaps |= band.gaps;
+    if (!band.any) continue;
+    all.min = all.any ? std::min(all.min, band.min) : band.min;
+    all.max = all.any ? std::max(all.max, band.max) : band.max;
+    all.any = true;
+  }
+  if (!all.any) {
+    say("     The file holds no value: every place of the grid is empty (nodata)\n");
+    return false;
+  }
+  grid->min = all.min;
+  grid->max = all.max;
+  normalise_with_gaps(grid->values, count, all.min, all.max, threads);
+  std::snprintf(line, sizeof line, "     Maximum and minimum values are:  %e,  %e\n\n",
+                static_cast<double>(all.max), static_cast<double>(all.min));
+  say(line);
+  return true;
+}
