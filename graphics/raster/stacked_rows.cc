@@ -237,6 +237,11 @@ class StackedRows::BandPainter {
   // The part of a row profile over its columns `columns` of the band, into
   // `part`.
   BandPart cut(const Row& row, ColumnSpan columns, int16_t* part) const;
+  // Whether nearer rows hide every pixel the row has in its columns
+  // `columns` of the band, or none of them is on the viewport: a row deep
+  // in a surface then costs a look at its heights and at each column's
+  // cover, not its outline and interior.
+  bool hidden(const Row& row, ColumnSpan columns, int64_t b0, const BandScratch& s) const;
   // The outline's run in each of those columns, into s.outline_lo and hi.
   void outline_runs(const Row& row, const BandPart& part, ColumnSpan columns,
                     BandScratch& s) const;
@@ -318,9 +323,45 @@ void StackedRows::BandPainter::paint(int64_t band, BandScratch& s) const {
     if (c0 >= c1) continue;
     if (row.shape == Shape::kVertical)
       take_outline(s.covers[clip_.left + c0 - b0], clip_.left + c0, row.y_lo, row.y_hi);
-    else
+    else if (!hidden(row, {c0, c1}, b0, s))
       paint_profile(row, {c0, c1}, b0, s);
   }
+}
+
+bool StackedRows::BandPainter::hidden(const Row& row, ColumnSpan columns, int64_t b0,
+                                      const BandScratch& s) const {
+  // Every pixel of the part lies between its points' highest and lowest
+  // scanline and the baseline: the edges' runs lie between their ends, and
+  // so do the interior's runs, which reach down or up to the baseline.
+  const int32_t c0 = columns.from, c1 = columns.to;
+  const size_t n = row.n;
+  const int16_t* const data = held_.data_.data() + row.start;
+  int32_t lo = row.base, hi = row.base;
+  if (row.shape == Shape::kEven) {
+    const int32_t step = row.step;
+    const size_t a =
+        std::clamp<size_t>(static_cast<size_t>((c0 - row.x_lo + step - 1) / step), 1, n - 3);
+    const size_t b = std::max(
+        std::min<size_t>(1 + static_cast<size_t>((c1 - row.x_lo + step - 1) / step), n - 2), a + 1);
+    for (size_t i = a; i <= b; ++i) {
+      lo = std::min<int32_t>(lo, data[i - 1]);
+      hi = std::max<int32_t>(hi, data[i - 1]);
+    }
+  } else {
+    const size_t a = first_edge_reaching(n, data, c0);
+    size_t b = a + 1;
+    for (; b < n - 2 && data[2 * b] < c1; ++b) {}
+    for (size_t i = a; i <= b; ++i) {
+      lo = std::min<int32_t>(lo, data[2 * i + 1]);
+      hi = std::max<int32_t>(hi, data[2 * i + 1]);
+    }
+  }
+  const int64_t from = std::max<int64_t>(clip_.top + int64_t{lo}, clip_.top);
+  const int64_t to = std::min<int64_t>(clip_.top + int64_t{hi}, clip_.bottom) + 1;
+  if (from >= to) return true;  // all of it off the viewport
+  for (int64_t x = clip_.left + c0 - b0, end = clip_.left + c1 - b0; x < end; ++x)
+    if (!s.covers[x].hides(static_cast<int32_t>(from), static_cast<int32_t>(to))) return false;
+  return true;
 }
 
 StackedRows::BandPart StackedRows::BandPainter::cut(const Row& row, ColumnSpan columns,
