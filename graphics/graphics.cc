@@ -46,6 +46,9 @@ struct Graphics {
   // together, nearest first, before anything looks at the screen or draws
   // anything else on it.
   StackedRows held;
+  // Every pixel of the screen is still the 0 it was made with: clearing it
+  // all to 0 then changes nothing, and is not done again.
+  bool blank = false;
 };
 
 Graphics g;
@@ -118,6 +121,7 @@ void open_session(std::unique_ptr<Screen> screen, std::unique_ptr<Device> device
   g.fill.fill_colour = static_cast<uint8_t>(kMaxColour);
   g.fill.back_colour = g.back_colour;
   g.code = kGrOk;
+  g.blank = true;
 }
 
 }  // namespace
@@ -212,9 +216,14 @@ void clearviewport() {
   draw_held();
   Screen& screen = *g.screen;
   const Viewport& v = g.viewport;
-  for (int y = v.top; y <= v.bottom; ++y) {
-    auto row = screen.pixels.begin() + static_cast<ptrdiff_t>(y) * screen.width;
-    std::fill(row + v.left, row + v.right + 1, g.back_colour);
+  const bool whole = v.left == 0 && v.top == 0 && v.right == screen.width - 1 &&
+                     v.bottom == screen.height - 1;
+  if (!(g.blank && whole && g.back_colour == 0)) {
+    for (int y = v.top; y <= v.bottom; ++y) {
+      auto row = screen.pixels.begin() + static_cast<ptrdiff_t>(y) * screen.width;
+      std::fill(row + v.left, row + v.right + 1, g.back_colour);
+    }
+    g.blank = whole && g.back_colour == 0;
   }
   g.device->cleared(v, g.back_colour);
   if (std::optional<Reason> why = g.device->changed(screen))
@@ -242,6 +251,7 @@ void fillpoly(size_t numpoints, const int16_t* polypoints) {
   if (!open_or_record() || !polypoints)
     return;
   g.fill.back_colour = g.back_colour;
+  g.blank = false;
   // A vector device draws each polygon as it comes, in order.
   g.device->filled(g.viewport, numpoints, polypoints, g.fill, g.colour);
   // The viewer's rows are held, to be drawn together front to back: a run
