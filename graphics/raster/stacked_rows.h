@@ -28,8 +28,11 @@ class StackedRows {
  public:
   // The room the held rows may take before they must be drawn: a surface of
   // many rows is drawn in several stacks, each over the ones before it,
-  // which is painter's order again between them.
-  static constexpr size_t kRoom = size_t{16} << 20;
+  // which is painter's order again between them. Room for the largest
+  // reduced grid's rows (4095 x 3071 heights), so that its surface is one
+  // stack: a stack drawn over another paints again what the farther one
+  // painted, and can not pass over what it hides.
+  static constexpr size_t kRoom = size_t{32} << 20;
 
   // How a row is kept: a row of no width by its run alone; a row profile
   // whose columns are evenly spaced, as the viewer's are, by the heights of
