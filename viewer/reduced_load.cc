@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -25,6 +26,48 @@ struct Band {
   bool failed = false;
   std::string reason;
 };
+
+// The range of values[0, count) and whether some value is NaN, as
+// value_range gives them: eight lanes at a time, which the compiler keeps in
+// vector registers. Only a zero can compare equal to another value whose
+// bits differ (-0 and +0), and then which of them the range holds depends
+// on the order: where an end is zero the values are looked at again one
+// after another, as value_range looks at them.
+bool lane_range(const float* values, size_t count, long double* min, long double* max,
+                bool* gaps) {
+  constexpr size_t kLanes = 8;
+  const float inf = std::numeric_limits<float>::infinity();
+  float lo[kLanes], hi[kLanes];
+  bool nan[kLanes] = {};
+  std::fill(lo, lo + kLanes, inf);
+  std::fill(hi, hi + kLanes, -inf);
+  size_t i = 0;
+  for (; i + kLanes <= count; i += kLanes)
+    for (size_t k = 0; k < kLanes; ++k) {
+      const float v = values[i + k];
+      nan[k] |= v != v;
+      lo[k] = v < lo[k] ? v : lo[k];
+      hi[k] = v > hi[k] ? v : hi[k];
+    }
+  float low = inf, high = -inf;
+  bool any_nan = false;
+  for (size_t k = 0; k < kLanes; ++k) {
+    any_nan |= nan[k];
+    low = lo[k] < low ? lo[k] : low;
+    high = hi[k] > high ? hi[k] : high;
+  }
+  for (; i < count; ++i) {
+    const float v = values[i];
+    any_nan |= v != v;
+    low = v < low ? v : low;
+    high = v > high ? v : high;
+  }
+  if (low == 0 || high == 0) return value_range(values, count, min, max, gaps);
+  *gaps = any_nan;
+  *min = low;
+  *max = high;
+  return low <= high;
+}
 
 }  // namespace
 
@@ -102,7 +145,7 @@ bool load_raster_reduced(RasterSource& source, const std::string& name, const Sa
         return;
       }
       long double min = 0, max = 0;
-      band.any = value_range(read, n * width, &min, &max, &band.gaps);
+      band.any = lane_range(read, n * width, &min, &max, &band.gaps);
       band.min = min;
       band.max = max;
       const size_t last = std::min((b + 1) * drawn_a_band, out_rows);

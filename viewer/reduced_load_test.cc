@@ -131,6 +131,29 @@ TEST(LoadRasterReduced, SaysAndDrawsWhatReadingWholeAndReducingDoes) {
   }
 }
 
+// Where the lowest or highest value is a zero, both zeros among the
+// values, the range is the one reading one value after another gives.
+TEST(LoadRasterReduced, AZeroAtAnEndOfTheRangeIsTheOneReadFirst) {
+  std::mt19937 random(5);
+  for (bool at_low : {true, false}) {
+    for (float first : {-0.0f, 0.0f}) {
+      std::vector<float> values(30 * 40);
+      for (float& v : values)
+        v = std::uniform_real_distribution<float>(0.5f, 1)(random) * (at_low ? 1 : -1);
+      values[37] = first;
+      values[500] = -first;
+      values[901] = first;
+      HeldRaster raster(30, 40, values, true);
+      const Loaded want = whole_then_reduced(raster, {7, 9}, 3);
+      const Loaded got = reduced_as_read(raster, {7, 9}, 3);
+      ASSERT_TRUE(got.ok);
+      EXPECT_EQ(got.said, want.said);
+      EXPECT_EQ(std::signbit(at_low ? got.min : got.max), std::signbit(first));
+      EXPECT_TRUE(same_bits(got.values, want.values));
+    }
+  }
+}
+
 TEST(LoadRasterReduced, AFlatGridIsDrawnAtTheBottomOfTheRange) {
   HeldRaster raster(4, 4, std::vector<float>(16, 3.0f), true);
   raster.failing_row_ = -1;
