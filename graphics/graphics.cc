@@ -49,6 +49,9 @@ struct Graphics {
   // Every pixel of the screen is still the 0 it was made with: clearing it
   // all to 0 then changes nothing, and is not done again.
   bool blank = false;
+  // The screen was blank when the rows held began: the stack need not
+  // write the 0s it paints.
+  bool held_on_blank = false;
 };
 
 Graphics g;
@@ -65,7 +68,7 @@ bool open_or_record() {
 void draw_held() {
   if (g.held.empty())
     return;
-  g.held.draw(*g.screen);
+  g.held.draw(*g.screen, 0, g.held_on_blank ? std::optional<uint8_t>(0) : std::nullopt);
   if (std::optional<Reason> why = g.device->changed(*g.screen))
     end_run(*why);
 }
@@ -251,7 +254,6 @@ void fillpoly(size_t numpoints, const int16_t* polypoints) {
   if (!open_or_record() || !polypoints)
     return;
   g.fill.back_colour = g.back_colour;
-  g.blank = false;
   // A vector device draws each polygon as it comes, in order.
   g.device->filled(g.viewport, numpoints, polypoints, g.fill, g.colour);
   // The viewer's rows are held, to be drawn together front to back: a run
@@ -261,10 +263,16 @@ void fillpoly(size_t numpoints, const int16_t* polypoints) {
   if (survey.holds) {
     if (!g.held.joins(g.viewport, g.fill, g.colour, numpoints))
       draw_held();
-    if (g.held.push(g.viewport, g.fill, g.colour, numpoints, polypoints, survey))
+    const bool first = g.held.empty();
+    if (g.held.push(g.viewport, g.fill, g.colour, numpoints, polypoints, survey)) {
+      if (first)
+        g.held_on_blank = g.blank;
+      g.blank = false;
       return;
+    }
   }
   draw_held();
+  g.blank = false;
   fill_polygon(*g.screen, g.viewport, numpoints, polypoints, g.fill, g.colour);
   if (std::optional<Reason> why = g.device->changed(*g.screen))
     end_run(*why);

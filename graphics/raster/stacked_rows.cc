@@ -212,7 +212,7 @@ void StackedRows::fill_each(Screen& screen) {
   }
 }
 
-void StackedRows::draw(Screen& screen, unsigned threads) {
+void StackedRows::draw(Screen& screen, unsigned threads, std::optional<uint8_t> under) {
   const Viewport& clip = viewport_;
   if (rows_.empty() || clip.right < clip.left || clip.bottom < clip.top) return drop();
   const Extent extent = measure();
@@ -221,7 +221,7 @@ void StackedRows::draw(Screen& screen, unsigned threads) {
   threads = threads_for(extent, threads);
   // Low rows: filled whole, one after another.
   const bool low = !chosen && extent.painted * threads < kPixelsPerColumn * extent.work;
-  if (low || !draw_bands(screen, extent, threads)) fill_each(screen);
+  if (low || !draw_bands(screen, extent, threads, under)) fill_each(screen);
   drop();
 }
 
@@ -229,7 +229,8 @@ void StackedRows::draw(Screen& screen, unsigned threads) {
 // pattern's colours by column, then scanline, modulo 8.
 class StackedRows::BandPainter {
  public:
-  BandPainter(const StackedRows& held, Screen& screen, const Extent& extent);
+  BandPainter(const StackedRows& held, Screen& screen, const Extent& extent,
+              std::optional<uint8_t> under);
   // Band `band` of the extent's, every row from the last held to the first.
   void paint(int64_t band, BandScratch& s) const;
 
@@ -251,14 +252,19 @@ class StackedRows::BandPainter {
   void paint_columns(int32_t base, ColumnSpan columns, ColumnSpan inner, int64_t b0,
                      BandScratch& s) const;
   // Paint a column's stretch in the outline colour or in the pattern.
+  // Neither writes what the screen holds already under the stack.
   auto outline_paint(int64_t x) const {
-    return [pixels = pixels_, width = width_, outline = outline_, x](int32_t a, int32_t b) {
+    return [pixels = pixels_, width = width_, outline = outline_, x,
+            kept = outline_kept_](int32_t a, int32_t b) {
+      if (kept) return;
       for (int64_t at = a * width + x, end = b * width + x; at < end; at += width)
         pixels[at] = outline;
     };
   }
   auto pattern_paint(int64_t x) const {
-    return [pixels = pixels_, width = width_, colours = pattern_[x & 7], x](int32_t a, int32_t b) {
+    return [pixels = pixels_, width = width_, colours = pattern_[x & 7], x,
+            kept = pattern_kept_[x & 7]](int32_t a, int32_t b) {
+      if (kept) return;
       for (int32_t y = a; y < b; ++y) pixels[y * width + x] = colours[y & 7];
     };
   }
@@ -279,10 +285,15 @@ class StackedRows::BandPainter {
   const int64_t lo_, hi_, first_band_;
   const uint8_t outline_;
   uint8_t pattern_[8][8];
+  // Whether the outline colour, and each pattern column's colours, are
+  // those the screen holds under the stack already.
+  bool outline_kept_ = false;
+  bool pattern_kept_[8] = {};
 };
 
-bool StackedRows::draw_bands(Screen& screen, const Extent& extent, unsigned threads) const {
-  const BandPainter painter(*this, screen, extent);
+bool StackedRows::draw_bands(Screen& screen, const Extent& extent, unsigned threads,
+                             std::optional<uint8_t> under) const {
+  const BandPainter painter(*this, screen, extent, under);
   const int64_t bands = extent.bands();
   std::atomic<int64_t> next{0};
   std::atomic<bool> short_of_memory{false};
@@ -304,11 +315,16 @@ bool StackedRows::draw_bands(Screen& screen, const Extent& extent, unsigned thre
   return !short_of_memory;
 }
 
-StackedRows::BandPainter::BandPainter(const StackedRows& held, Screen& screen, const Extent& extent)
+StackedRows::BandPainter::BandPainter(const StackedRows& held, Screen& screen, const Extent& extent,
+                                      std::optional<uint8_t> under)
     : held_(held), clip_(held.viewport_), pixels_(screen.pixels.data()), width_(screen.width),
       lo_(extent.lo), hi_(extent.hi), first_band_(extent.lo / kBand), outline_(held.outline_) {
   for (int x = 0; x < 8; ++x)
     for (int y = 0; y < 8; ++y) pattern_[x][y] = held.style_.colour_at(x, y);
+  if (!under) return;
+  outline_kept_ = outline_ == *under;
+  for (int x = 0; x < 8; ++x)
+    pattern_kept_[x] = std::all_of(pattern_[x], pattern_[x] + 8, [&](uint8_t c) { return c == *under; });
 }
 
 void StackedRows::BandPainter::paint(int64_t band, BandScratch& s) const {

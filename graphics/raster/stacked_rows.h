@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "graphics/screen.h"
@@ -77,7 +78,11 @@ class StackedRows {
   // Short of memory for the columns' runs, it draws them with fill_polygon
   // one by one instead: a pixel that any of them covers takes the same
   // colour whatever it held, so what was drawn already does not matter.
-  void draw(Screen& screen, unsigned threads = 0);
+  //
+  // `under`, where given, is the colour every pixel of the screen holds (a
+  // screen just cleared): a stretch that would be painted in it is taken
+  // but not written, since a pixel of a stack is painted once at most.
+  void draw(Screen& screen, unsigned threads = 0, std::optional<uint8_t> under = std::nullopt);
   // Lets go of them undrawn.
   void drop();
 
@@ -115,7 +120,8 @@ class StackedRows {
   // Every row held filled whole with fill_polygon, one after another.
   void fill_each(Screen& screen);
   // Front to back in bands of columns; false when short of memory.
-  bool draw_bands(Screen& screen, const Extent& extent, unsigned threads) const;
+  bool draw_bands(Screen& screen, const Extent& extent, unsigned threads,
+                  std::optional<uint8_t> under) const;
 
   std::vector<int16_t> data_;
   std::vector<Row> rows_;
