@@ -14,6 +14,7 @@
 // interior runs in those columns, since a column's run depends only on the
 // edge above it and the baseline.
 #include "base/cores.h"
+#include "base/huge_pages.h"
 #include "base/parts.h"
 #include "stacked_rows.h"
 
@@ -103,8 +104,12 @@ bool StackedRows::push(const Viewport& viewport, const FillStyle& style, uint8_t
     // the room more at the peak of a large surface. Pages not written take
     // no memory; a small surface never asks for the room.
     const size_t need = row.shape == Shape::kEven ? n - 2 : row.shape == Shape::kPoints ? 2 * n : 0;
-    if (data_.capacity() < had + need && (had + need) * sizeof(int16_t) > (size_t{1} << 20))
+    // In huge pages where the system gives them: a large surface's rows
+    // took thousands of page faults, on the one thread that holds them.
+    if (data_.capacity() < had + need && (had + need) * sizeof(int16_t) > (size_t{1} << 20)) {
       data_.reserve(std::max(had + need, kRoom / sizeof(int16_t)));
+      ask_for_huge_pages(data_.data() + had, (data_.capacity() - had) * sizeof(int16_t));
+    }
     if (row.shape == Shape::kEven) {
       data_.resize(had + n - 2);
       int16_t* const ys = data_.data() + had;
