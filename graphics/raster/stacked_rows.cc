@@ -230,6 +230,35 @@ void StackedRows::draw(Screen& screen, unsigned threads, std::optional<uint8_t> 
   drop();
 }
 
+namespace {
+
+// Whether the stretches [a0, a1), [b0, b1) and [c0, c1), the empty ones
+// left out, together make the one run [lo, hi) with no scanline between
+// them, lo and hi being the lowest start and the highest end.
+bool together(int64_t a0, int64_t a1, int64_t b0, int64_t b1, int64_t c0, int64_t c1, int64_t lo,
+              int64_t hi) {
+  struct Stretch {
+    int64_t from, to;
+  } stretches[3];
+  int count = 0;
+  for (const Stretch st : {Stretch{a0, a1}, Stretch{b0, b1}, Stretch{c0, c1}})
+    if (st.from < st.to) stretches[count++] = st;
+  if (count == 0) return false;
+  // In order of their starts, by hand for three.
+  for (int i = 1; i < count; ++i)
+    for (int k = i; k > 0 && stretches[k].from < stretches[k - 1].from; --k)
+      std::swap(stretches[k], stretches[k - 1]);
+  int64_t reach = stretches[0].from;
+  if (reach != lo) return false;
+  for (int k = 0; k < count; ++k) {
+    if (stretches[k].from > reach) return false;
+    reach = std::max(reach, stretches[k].to);
+  }
+  return reach == hi;
+}
+
+}  // namespace
+
 // What the bands are painted with: the screen, the rows held, and the
 // pattern's colours by column, then scanline, modulo 8.
 class StackedRows::BandPainter {
@@ -481,6 +510,39 @@ void StackedRows::BandPainter::paint_columns(int32_t base, ColumnSpan columns, C
                                                         inside ? top + s.bottom[x - c0] : 0}));
     if (lo_y >= hi_y || cover.hides(static_cast<int32_t>(lo_y), static_cast<int32_t>(hi_y)))
       continue;
+    // The outline's run, the baseline's pixel and the interior's run, cut
+    // to the viewport; each [from, to), empty where from >= to.
+    const int64_t oa = std::max(top + s.outline_lo[x - c0], top);
+    const int64_t ob = std::min(top + s.outline_hi[x - c0], bottom) + 1;
+    const int64_t ba = base_in ? base_y : 0, bb = base_in ? base_y + 1 : 0;
+    const int64_t ia = inside ? top + s.top[x - c0] : 0, ib = inside ? top + s.bottom[x - c0] : 0;
+    if (together(oa, ob, ba, bb, ia, ib, lo_y, hi_y)) {
+      // One run in all, as where a row is in view at all it mostly is:
+      // taken at once, each stretch painted as the three takes would.
+      const auto outline = outline_paint(sx);
+      const auto pattern = pattern_paint(sx);
+      const int32_t o0 = static_cast<int32_t>(oa), o1 = static_cast<int32_t>(ob);
+      const int32_t by = base_in ? static_cast<int32_t>(base_y) : INT32_MIN;
+      cover.take(static_cast<int32_t>(lo_y), static_cast<int32_t>(hi_y), [&](int32_t a, int32_t b) {
+        for (int32_t y = a; y < b;) {
+          if (y >= o0 && y < o1) {
+            const int32_t e = std::min(b, o1);
+            outline(y, e);
+            y = e;
+          } else if (y == by) {
+            outline(y, y + 1);
+            ++y;
+          } else {
+            int32_t e = b;
+            if (o0 < o1 && o0 > y) e = std::min(e, o0);
+            if (by > y) e = std::min(e, by);
+            pattern(y, e);
+            y = e;
+          }
+        }
+      });
+      continue;
+    }
     take_outline(cover, sx, s.outline_lo[x - c0], s.outline_hi[x - c0]);
     if (base_in)
       cover.take(static_cast<int32_t>(base_y), static_cast<int32_t>(base_y + 1), outline_paint(sx));
