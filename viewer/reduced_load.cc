@@ -18,6 +18,8 @@ namespace {
 // are folded while still in its cache, enough that taking the next band
 // costs nothing beside them.
 constexpr size_t kValuesPerBand = size_t{1} << 17;
+// The values of load_raster's bands, whose rows its dots are said for.
+constexpr size_t kDotValues = size_t{1} << 18;
 
 struct Band {
   long double min = 0, max = 0;
@@ -122,13 +124,19 @@ bool load_raster_reduced(RasterSource& source, const std::string& name, const Sa
   say("     reading the file");
   std::atomic<size_t> next{0};
   std::atomic<bool> stop{false};
-  size_t said = 0;  // the bands whose dots have been said, in order
+  // The dots are said as load_raster says them, for whole bands of its
+  // own rows, so that a file that fails says as many as it did.
+  const size_t dot_rows = std::max<size_t>(1, kDotValues / width);
+  size_t ready = 0;       // the bands read so far, in order
+  size_t dots_said = 0;   // the rows whose dots have been said
+  const auto say_dots_to = [&](size_t upto) {
+    if (upto > dots_said) say(std::string(upto - dots_said, '.'));
+    dots_said = std::max(dots_said, upto);
+  };
   auto say_ready = [&] {
-    size_t upto = said;
-    while (upto < band_count && done[upto].load(std::memory_order_acquire)) ++upto;
-    if (upto == said) return;
-    say(std::string(band_top(upto) - band_top(said), '.'));
-    said = upto;
+    while (ready < band_count && done[ready].load(std::memory_order_acquire)) ++ready;
+    const size_t rows_read = band_top(ready);
+    say_dots_to(rows_read == static_cast<size_t>(rows) ? rows_read : rows_read / dot_rows * dot_rows);
   };
   auto work = [&](unsigned part) {
     float* const read = scratch.get() + part * room;
@@ -161,12 +169,29 @@ bool load_raster_reduced(RasterSource& source, const std::string& name, const Sa
   };
   run_in_parts(parts, work);
 
-  // The first band that failed, in the file's order, is the one told.
-  for (const Band& band : bands) {
-    if (band.failed) {
-      say("\n     can not read file  " + name + ": " + band.reason + "\n");
-      return false;
+  // The first band that failed, in the file's order, is the one told, as
+  // load_raster tells it: its own first band to fail among these rows is
+  // read again for its dots and its reason, which may name its rows.
+  for (size_t b = 0; b < band_count; ++b) {
+    if (!bands[b].failed) continue;
+    std::string reason = bands[b].reason;
+    const size_t top = band_top(b), bottom = band_top(b + 1);
+    try {
+      std::vector<float> rows_of(dot_rows * width);
+      for (size_t from = top / dot_rows * dot_rows; from < bottom; from += dot_rows) {
+        const size_t n = std::min(dot_rows, static_cast<size_t>(rows) - from);
+        std::string why;
+        if (!source.read_rows(static_cast<int>(from), static_cast<int>(n), rows_of.data(), &why)) {
+          say_dots_to(from);
+          reason = why;
+          break;
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      // Told as this band failed.
     }
+    say("\n     can not read file  " + name + ": " + reason + "\n");
+    return false;
   }
   say_ready();
   say("\n\n\n");

@@ -22,7 +22,9 @@ class HeldRaster : public RasterSource {
   std::string notice() const override { return notice_; }
   bool read_rows(int first, int count, float* out, std::string* err) override {
     if (failing_row_ >= first && failing_row_ < first + count) {
-      *err = "Test: row " + std::to_string(failing_row_ + 1) + " is damaged";
+      // Named with the rows asked for, as GDAL's reasons are.
+      *err = "Test: row " + std::to_string(failing_row_ + 1) + " of rows " +
+             std::to_string(first + 1) + " to " + std::to_string(first + count) + " is damaged";
       return false;
     }
     const size_t from = static_cast<size_t>(first) * static_cast<size_t>(columns_);
@@ -180,20 +182,41 @@ TEST(LoadRasterReduced, RefusesAGridWithNoValue) {
   EXPECT_NE(got.said.find("holds no value"), std::string::npos) << got.said;
 }
 
-// The first row that can not be read in the file's order is told, as
-// reading the grid whole tells it, whichever thread met it.
+// The first row that can not be read in the file's order is told as
+// reading the grid whole tells it, with the rows it read it among and, on
+// one thread, as many dots; on several, no more dots than that.
 TEST(LoadRasterReduced, AFailedRowIsToldAsReadingWholeTellsIt) {
-  for (bool concurrent : {false, true}) {
-    HeldRaster raster(4000, 100, std::vector<float>(400000, 1.0f), concurrent);
-    raster.failing_row_ = 3000;
-    const Loaded got = reduced_as_read(raster, {1000, 50}, 8);
-    EXPECT_FALSE(got.ok);
-    const std::string told = "\n     can not read file  g.npy: Test: row 3001 is damaged\n";
-    ASSERT_GE(got.said.size(), told.size());
-    EXPECT_EQ(got.said.substr(got.said.size() - told.size()), told);
-    const size_t from = got.said.find("the file") + 8;
-    const size_t dots = got.said.find_first_not_of('.', from) - from;
-    EXPECT_LE(dots, 3000u);
+  struct Case {
+    int rows, columns, failing;
+    DrawnShape drawn;
+  } cases[] = {
+      {4000, 100, 3000, {1000, 50}},
+      {4000, 100, 2621, {3071, 99}},  // its band of load_raster's begins before this one's
+      {300, 9000, 299, {77, 4095}},   // the last row
+      {300, 9000, 0, {77, 4095}},     // the first row
+  };
+  for (const Case& c : cases) {
+    for (bool concurrent : {false, true}) {
+      HeldRaster raster(c.rows, c.columns,
+                        std::vector<float>(static_cast<size_t>(c.rows) * c.columns, 1.0f),
+                        concurrent);
+      raster.failing_row_ = c.failing;
+      const Loaded want = whole_then_reduced(raster, c.drawn, 1);
+      ASSERT_FALSE(want.ok);
+      const Loaded alone = reduced_as_read(raster, c.drawn, 1);
+      EXPECT_FALSE(alone.ok);
+      EXPECT_EQ(alone.said, want.said) << c.failing;
+      const Loaded many = reduced_as_read(raster, c.drawn, 8);
+      EXPECT_FALSE(many.ok);
+      const std::string told = want.said.substr(want.said.rfind('\n', want.said.size() - 2));
+      ASSERT_GE(many.said.size(), told.size());
+      EXPECT_EQ(many.said.substr(many.said.size() - told.size()), told);
+      const auto dots = [](const std::string& said) {
+        const size_t from = said.find("the file") + 8;
+        return said.find_first_not_of('.', from) - from;
+      };
+      EXPECT_LE(dots(many.said), dots(want.said));
+    }
   }
 }
 
