@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "graphics/raster/profile_fill.h"
 #include "graphics/raster/raster.h"
 #include "graphics/screen.h"
+#include "graphics/screen_memory.h"
 #include "graphics/raster/stacked_rows.h"
 #include "grid_text.h"
 #include "viewer/row_feed.h"
@@ -27,8 +29,9 @@ constexpr FillStyle kStyle = {{0, 0, 0, 0, 0, 0, 0, 0}, 15, 0};
 struct Picture {
   Screen screen;
   Viewport clip;
+  // The screen's memory as the library takes it, huge pages for a big one.
   Picture(int width, int height)
-      : screen{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height)},
+      : screen{width, height, new_screen_pixels(static_cast<size_t>(width) * height)},
         clip{0, 0, width - 1, height - 1} {}
 };
 
@@ -58,19 +61,28 @@ void draw(Picture& p, const std::vector<float>& store, int n, float answer,
   const size_t count = static_cast<size_t>(n) + 2;
   static StackedRows held;
   RowFeed rows(layout, store.data(), dim, dim, points.data());
+  // The first stack is drawn on the screen just cleared, as the library
+  // tells it, so that it need not write the background colour.
+  std::optional<uint8_t> under = 0;
+  const auto draw_held = [&] {
+    if (held.empty()) return;
+    held.draw(p.screen, 0, under);
+    under.reset();
+  };
   for (int16_t y1 = 0; y1 < dim; ++y1) {
     const int16_t* const row = rows.row(y1);
     if (!painter) {
       const StackedRows::Survey survey = StackedRows::survey(count, row);
       if (survey.holds) {
-        if (!held.joins(p.clip, kStyle, 15, count)) held.draw(p.screen);
+        if (!held.joins(p.clip, kStyle, 15, count)) draw_held();
         if (held.push(p.clip, kStyle, 15, count, row, survey)) continue;
       }
     }
-    held.draw(p.screen);
+    draw_held();
     fill_polygon(p.screen, p.clip, count, row, kStyle, 15);
+    under.reset();
   }
-  held.draw(p.screen);
+  draw_held();
 }
 
 // The whole picture of an n x n grid at the answer range(1) / 10, on a

@@ -45,6 +45,12 @@ struct Graphics {
   // together, nearest first, before anything looks at the screen or draws
   // anything else on it.
   StackedRows held;
+  // Every pixel of the screen is still the 0 it was made with: clearing it
+  // all to 0 then changes nothing, and is not done again.
+  bool blank = false;
+  // The screen was blank when the rows held began: the stack need not
+  // write the 0s it paints.
+  bool held_on_blank = false;
 };
 
 Graphics g;
@@ -69,7 +75,7 @@ void tell_changed(const Screen& screen) {
 void draw_held() {
   if (g.held.empty())
     return;
-  g.held.draw(*g.screen);
+  g.held.draw(*g.screen, 0, g.held_on_blank ? std::optional<uint8_t>(0) : std::nullopt);
   tell_changed(*g.screen);
 }
 
@@ -124,6 +130,7 @@ void open_session(std::unique_ptr<Screen> screen, std::unique_ptr<Device> device
   g.fill.fill_colour = static_cast<uint8_t>(kMaxColour);
   g.fill.back_colour = g.back_colour;
   g.code = kGrOk;
+  g.blank = true;
 }
 
 }  // namespace
@@ -216,9 +223,14 @@ void clearviewport() {
   draw_held();
   Screen& screen = *g.screen;
   const Viewport& v = g.viewport;
-  for (int y = v.top; y <= v.bottom; ++y) {
-    auto row = screen.pixels.begin() + static_cast<ptrdiff_t>(y) * screen.width;
-    std::fill(row + v.left, row + v.right + 1, g.back_colour);
+  const bool whole = v.left == 0 && v.top == 0 && v.right == screen.width - 1 &&
+                     v.bottom == screen.height - 1;
+  if (!(g.blank && whole && g.back_colour == 0)) {
+    for (int y = v.top; y <= v.bottom; ++y) {
+      auto row = screen.pixels.begin() + static_cast<ptrdiff_t>(y) * screen.width;
+      std::fill(row + v.left, row + v.right + 1, g.back_colour);
+    }
+    g.blank = whole && g.back_colour == 0;
   }
   g.device->cleared(v, g.back_colour);
   tell_changed(screen);
@@ -254,10 +266,16 @@ void fillpoly(size_t numpoints, const int16_t* polypoints) {
   if (survey.holds) {
     if (!g.held.joins(g.viewport, g.fill, g.colour, numpoints))
       draw_held();
-    if (g.held.push(g.viewport, g.fill, g.colour, numpoints, polypoints, survey))
+    const bool first = g.held.empty();
+    if (g.held.push(g.viewport, g.fill, g.colour, numpoints, polypoints, survey)) {
+      if (first)
+        g.held_on_blank = g.blank;
+      g.blank = false;
       return;
+    }
   }
   draw_held();
+  g.blank = false;
   fill_polygon(*g.screen, g.viewport, numpoints, polypoints, g.fill, g.colour);
   tell_changed(*g.screen);
 }

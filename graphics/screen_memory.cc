@@ -1,20 +1,38 @@
 #include "screen_memory.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "base/cores.h"
 #include "base/huge_pages.h"
+#include "base/parts.h"
 
 namespace {
 // Below this a screen's pages are few enough as they are.
 constexpr size_t kHugeFrom = size_t{8} << 20;
+// Bytes a thread first touches at least: the kernel clears each page it
+// hands out, and for a big screen that clearing, on one thread, took longer
+// than drawing on it.
+constexpr size_t kTouchedAThread = size_t{4} << 20;
 }  // namespace
 
 std::vector<uint8_t> new_screen_pixels(size_t count) {
   std::vector<uint8_t> pixels;
   if (count >= kHugeFrom) {
     // Reserved, not yet touched: a fresh mapping whose whole pages may be
-    // backed by huge ones before the clearing below first writes to them. A
-    // refusal only leaves the pages as they are.
+    // backed by huge ones before they are first written. A refusal only
+    // leaves the pages as they are.
     pixels.reserve(count);
     ask_for_huge_pages(pixels.data(), count);
+    // Written first on several threads, each taking its share of the pages
+    // from the kernel, so that the clearing below finds them all in place.
+    uint8_t* const room = pixels.data();
+    const unsigned parts =
+        static_cast<unsigned>(std::clamp<size_t>(count / kTouchedAThread, 1, usable_cores()));
+    run_in_parts(parts, [&](unsigned k) {
+      const size_t from = count * k / parts, to = count * (k + 1) / parts;
+      std::memset(room + from, 0, to - from);
+    });
   }
   pixels.resize(count);
   return pixels;

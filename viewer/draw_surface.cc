@@ -18,34 +18,40 @@ float* whole_ar = nullptr;
 int whole_rows = 0;
 int whole_columns = 0;
 
+bool keeps_whole_grid() {
+  const char* device = std::getenv("ZELTO_DEVICE");
+  return !(device && graph_names_file_device(device));
+}
+
 void shape_picture() {
   const unsigned threads = usable_cores();
   const DrawnShape drawn = drawn_shape(dim1, dim2, options.rows.value_or(0));
   if (drawn != DrawnShape{dim1, dim2}) {
-    const size_t count = static_cast<size_t>(drawn.rows) * static_cast<size_t>(drawn.columns);
-    auto* reduced = static_cast<float*>(std::malloc(count * sizeof(float)));
-    if (!reduced) {
-      std::fputs("out of memory\n", stdout);
-      std::exit(1);
+    if (!store_drawn) {
+      const size_t count = static_cast<size_t>(drawn.rows) * static_cast<size_t>(drawn.columns);
+      auto* reduced = static_cast<float*>(std::malloc(count * sizeof(float)));
+      if (!reduced) {
+        std::fputs("out of memory\n", stdout);
+        std::exit(1);
+      }
+      reduce_grid(ar, static_cast<size_t>(dim1), static_cast<size_t>(dim2), reduced,
+                  static_cast<size_t>(drawn.rows), static_cast<size_t>(drawn.columns), threads);
+      // The grid as read stays, for the window's closer views, which show
+      // what the reduced picture can not; a picture written to a file is
+      // never seen closer, and its memory goes.
+      if (keeps_whole_grid()) {
+        whole_ar = ar;
+        whole_rows = dim1;
+        whole_columns = dim2;
+      } else {
+        std::free(ar);
+      }
+      ar = reduced;
     }
-    reduce_grid(ar, static_cast<size_t>(dim1), static_cast<size_t>(dim2), reduced,
-                static_cast<size_t>(drawn.rows), static_cast<size_t>(drawn.columns), threads);
     char said[128];
     std::snprintf(said, sizeof said, "%d x %d drawn as %d x %d (the highest value of each block)",
                   dim2, dim1, drawn.columns, drawn.rows);
     say_reason(said);
-    // The grid as read stays, for the window's closer views, which show
-    // what the reduced picture can not; a picture written to a file is never
-    // seen closer, and its memory goes.
-    const char* device = std::getenv("ZELTO_DEVICE");
-    if (device && graph_names_file_device(device)) {
-      std::free(ar);
-    } else {
-      whole_ar = ar;
-      whole_rows = dim1;
-      whole_columns = dim2;
-    }
-    ar = reduced;
     dim1 = static_cast<int16_t>(drawn.rows);
     dim2 = static_cast<int16_t>(drawn.columns);
   }

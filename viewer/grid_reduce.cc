@@ -31,12 +31,33 @@ DrawnShape drawn_shape(int rows, int columns, int rows_asked) {
   return shape;
 }
 
+void reduce_block(const float* rows, size_t count, size_t columns, const size_t* first,
+                  size_t out_columns, float* band, float* out) {
+  std::copy(rows, rows + columns, band);
+  for (size_t r = 1; r < count; ++r) {
+    const float* row = rows + r * columns;
+    for (size_t c = 0; c < columns; ++c)
+      band[c] = higher(band[c], row[c]);
+  }
+  for (size_t j = 0; j < out_columns; ++j) {
+    float most = band[first[j]];
+    for (size_t c = first[j] + 1; c < first[j + 1]; ++c)
+      most = higher(most, band[c]);
+    out[j] = most;
+  }
+}
+
+std::vector<size_t> block_starts(size_t drawn, size_t whole) {
+  std::vector<size_t> first(drawn + 1);
+  for (size_t j = 0; j <= drawn; ++j)
+    first[j] = block_start(j, drawn, whole);
+  return first;
+}
+
 void reduce_grid(const float* values, size_t rows, size_t columns, float* out, size_t out_rows,
                  size_t out_columns, unsigned threads) {
   // Where each drawn column's block begins, for every drawn row alike.
-  std::vector<size_t> first(out_columns + 1);
-  for (size_t j = 0; j <= out_columns; ++j)
-    first[j] = block_start(j, out_columns, columns);
+  const std::vector<size_t> first = block_starts(out_columns, columns);
   const size_t parts = std::min<size_t>(threads_for(rows * columns, threads), out_rows);
   // A row for each share's highest values down a band, taken before any
   // thread starts, so that no thread meets a failed allocation.
@@ -47,20 +68,8 @@ void reduce_grid(const float* values, size_t rows, size_t columns, float* out, s
     for (size_t i = share * out_rows / parts; i < (share + 1) * out_rows / parts; ++i) {
       const size_t top = block_start(i, out_rows, rows);
       const size_t bottom = block_start(i + 1, out_rows, rows);
-      const float* row = values + top * columns;
-      std::copy(row, row + columns, band);
-      for (size_t r = top + 1; r < bottom; ++r) {
-        row = values + r * columns;
-        for (size_t c = 0; c < columns; ++c)
-          band[c] = higher(band[c], row[c]);
-      }
-      float* drawn = out + i * out_columns;
-      for (size_t j = 0; j < out_columns; ++j) {
-        float most = band[first[j]];
-        for (size_t c = first[j] + 1; c < first[j + 1]; ++c)
-          most = higher(most, band[c]);
-        drawn[j] = most;
-      }
+      reduce_block(values + top * columns, bottom - top, columns, first.data(), out_columns, band,
+                   out + i * out_columns);
     }
   };
   // One share a thread.

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "graphics/graph_codes.h"
 
@@ -41,6 +42,18 @@ constexpr size_t block_start(size_t i, size_t drawn, size_t whole) { return i * 
 // rows of `out` are shared among up to `threads` threads.
 void reduce_grid(const float* values, size_t rows, size_t columns, float* out, size_t out_rows,
                  size_t out_columns, unsigned threads);
+
+// The drawn row of a block of `count` consecutive rows (at least 1) of
+// `columns` values from `rows`, as reduce_grid takes it: `band`, room for
+// `columns` values, takes the block's highest value in each column, and
+// out[j] the highest of band[first[j]] up to band[first[j + 1]], for j below
+// out_columns.
+void reduce_block(const float* rows, size_t count, size_t columns, const size_t* first,
+                  size_t out_columns, float* band, float* out);
+
+// Where each of `drawn` columns' blocks begins among `whole`, and at the end
+// `whole`: drawn + 1 places.
+std::vector<size_t> block_starts(size_t drawn, size_t whole);
 
 // Multiplies each of the `count` values by `height`, the profiles' height
 // relative to the picture's own.

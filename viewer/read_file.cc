@@ -18,6 +18,7 @@
 #include "viewer/read/raster_load.h"
 #include "viewer/read/scale_answer.h"
 #include "viewer/read/text_source.h"
+#include "reduced_load.h"
 #include "viewer.h"
 
 std::string filename;
@@ -26,6 +27,7 @@ int16_t dim1 = 0;
 int16_t dim2 = 0;
 float scale = 0;
 bool gaps = false;
+bool store_drawn = false;
 long double grid_min = 0;
 long double grid_max = 0;
 
@@ -170,7 +172,13 @@ void read_file() {
   } else {
     std::unique_ptr<RasterSource> source = open_raster(format, fd, taken);
     RasterLoad how;
-    loaded = load_raster(*source, filename, say, usable_cores(), &grid, &how);
+    // A grid drawn reduced whose whole is not kept is reduced as it is read.
+    const DrawnShape drawn =
+        drawn_shape(source->rows(), source->columns(), options.rows.value_or(0));
+    store_drawn = drawn != DrawnShape{source->rows(), source->columns()} && !keeps_whole_grid();
+    loaded = store_drawn ? load_raster_reduced(*source, filename, say, usable_cores(), drawn,
+                                               &grid, &how)
+                         : load_raster(*source, filename, say, usable_cores(), &grid, &how);
     gaps = how.gaps;
   }
   ar = grid.values;

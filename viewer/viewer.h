@@ -19,10 +19,17 @@ extern float scale;           // 1 / the answer at the scale prompt
 extern long double grid_min;  // the range of the values read
 extern long double grid_max;
 extern bool gaps;             // some place of the store holds no value, NaN
+// The store holds the grid as drawn already, reduced as it was read; dim1
+// and dim2 are still the grid's as read until shape_picture.
+extern bool store_drawn;
 
 // Loads, reports and rescales the grid, then asks for the scale. Returns only
 // on success; every failure it meets is reported and ends the process.
 void read_file();
+
+// Whether the grid as read is kept beside a reduced one, for the closer
+// views of a device that shows them; a picture written to a file has none.
+bool keeps_whole_grid();
 
 // Makes the store the grid as drawn: the rows that --rows asks for, and no
 // more rows or columns than the largest screen sets apart, each drawn place

@@ -14,6 +14,7 @@
 // interior runs in those columns, since a column's run depends only on the
 // edge above it and the baseline.
 #include "base/cores.h"
+#include "base/huge_pages.h"
 #include "base/parts.h"
 #include "stacked_rows.h"
 
@@ -103,8 +104,12 @@ bool StackedRows::push(const Viewport& viewport, const FillStyle& style, uint8_t
     // the room more at the peak of a large surface. Pages not written take
     // no memory; a small surface never asks for the room.
     const size_t need = row.shape == Shape::kEven ? n - 2 : row.shape == Shape::kPoints ? 2 * n : 0;
-    if (data_.capacity() < had + need && (had + need) * sizeof(int16_t) > (size_t{1} << 20))
+    // In huge pages where the system gives them: a large surface's rows
+    // took thousands of page faults, on the one thread that holds them.
+    if (data_.capacity() < had + need && (had + need) * sizeof(int16_t) > (size_t{1} << 20)) {
       data_.reserve(std::max(had + need, kRoom / sizeof(int16_t)));
+      ask_for_huge_pages(data_.data() + had, (data_.capacity() - had) * sizeof(int16_t));
+    }
     if (row.shape == Shape::kEven) {
       data_.resize(had + n - 2);
       int16_t* const ys = data_.data() + had;
@@ -212,7 +217,7 @@ void StackedRows::fill_each(Screen& screen) {
   }
 }
 
-void StackedRows::draw(Screen& screen, unsigned threads) {
+void StackedRows::draw(Screen& screen, unsigned threads, std::optional<uint8_t> under) {
   const Viewport& clip = viewport_;
   if (rows_.empty() || clip.right < clip.left || clip.bottom < clip.top) return drop();
   const Extent extent = measure();
@@ -221,15 +226,45 @@ void StackedRows::draw(Screen& screen, unsigned threads) {
   threads = threads_for(extent, threads);
   // Low rows: filled whole, one after another.
   const bool low = !chosen && extent.painted * threads < kPixelsPerColumn * extent.work;
-  if (low || !draw_bands(screen, extent, threads)) fill_each(screen);
+  if (low || !draw_bands(screen, extent, threads, under)) fill_each(screen);
   drop();
 }
+
+namespace {
+
+// Whether the stretches [a0, a1), [b0, b1) and [c0, c1), the empty ones
+// left out, together make the one run [lo, hi) with no scanline between
+// them, lo and hi being the lowest start and the highest end.
+bool together(int64_t a0, int64_t a1, int64_t b0, int64_t b1, int64_t c0, int64_t c1, int64_t lo,
+              int64_t hi) {
+  struct Stretch {
+    int64_t from, to;
+  } stretches[3];
+  int count = 0;
+  for (const Stretch st : {Stretch{a0, a1}, Stretch{b0, b1}, Stretch{c0, c1}})
+    if (st.from < st.to) stretches[count++] = st;
+  if (count == 0) return false;
+  // In order of their starts, by hand for three.
+  for (int i = 1; i < count; ++i)
+    for (int k = i; k > 0 && stretches[k].from < stretches[k - 1].from; --k)
+      std::swap(stretches[k], stretches[k - 1]);
+  int64_t reach = stretches[0].from;
+  if (reach != lo) return false;
+  for (int k = 0; k < count; ++k) {
+    if (stretches[k].from > reach) return false;
+    reach = std::max(reach, stretches[k].to);
+  }
+  return reach == hi;
+}
+
+}  // namespace
 
 // What the bands are painted with: the screen, the rows held, and the
 // pattern's colours by column, then scanline, modulo 8.
 class StackedRows::BandPainter {
  public:
-  BandPainter(const StackedRows& held, Screen& screen, const Extent& extent);
+  BandPainter(const StackedRows& held, Screen& screen, const Extent& extent,
+              std::optional<uint8_t> under);
   // Band `band` of the extent's, every row from the last held to the first.
   void paint(int64_t band, BandScratch& s) const;
 
@@ -237,6 +272,11 @@ class StackedRows::BandPainter {
   // The part of a row profile over its columns `columns` of the band, into
   // `part`.
   BandPart cut(const Row& row, ColumnSpan columns, int16_t* part) const;
+  // Whether nearer rows hide every pixel the row has in its columns
+  // `columns` of the band, or none of them is on the viewport: a row deep
+  // in a surface then costs a look at its heights and at each column's
+  // cover, not its outline and interior.
+  bool hidden(const Row& row, ColumnSpan columns, int64_t b0, const BandScratch& s) const;
   // The outline's run in each of those columns, into s.outline_lo and hi.
   void outline_runs(const Row& row, const BandPart& part, ColumnSpan columns,
                     BandScratch& s) const;
@@ -246,14 +286,19 @@ class StackedRows::BandPainter {
   void paint_columns(int32_t base, ColumnSpan columns, ColumnSpan inner, int64_t b0,
                      BandScratch& s) const;
   // Paint a column's stretch in the outline colour or in the pattern.
+  // Neither writes what the screen holds already under the stack.
   auto outline_paint(int64_t x) const {
-    return [pixels = pixels_, width = width_, outline = outline_, x](int32_t a, int32_t b) {
+    return [pixels = pixels_, width = width_, outline = outline_, x,
+            kept = outline_kept_](int32_t a, int32_t b) {
+      if (kept) return;
       for (int64_t at = a * width + x, end = b * width + x; at < end; at += width)
         pixels[at] = outline;
     };
   }
   auto pattern_paint(int64_t x) const {
-    return [pixels = pixels_, width = width_, colours = pattern_[x & 7], x](int32_t a, int32_t b) {
+    return [pixels = pixels_, width = width_, colours = pattern_[x & 7], x,
+            kept = pattern_kept_[x & 7]](int32_t a, int32_t b) {
+      if (kept) return;
       for (int32_t y = a; y < b; ++y) pixels[y * width + x] = colours[y & 7];
     };
   }
@@ -274,10 +319,15 @@ class StackedRows::BandPainter {
   const int64_t lo_, hi_, first_band_;
   const uint8_t outline_;
   uint8_t pattern_[8][8];
+  // Whether the outline colour, and each pattern column's colours, are
+  // those the screen holds under the stack already.
+  bool outline_kept_ = false;
+  bool pattern_kept_[8] = {};
 };
 
-bool StackedRows::draw_bands(Screen& screen, const Extent& extent, unsigned threads) const {
-  const BandPainter painter(*this, screen, extent);
+bool StackedRows::draw_bands(Screen& screen, const Extent& extent, unsigned threads,
+                             std::optional<uint8_t> under) const {
+  const BandPainter painter(*this, screen, extent, under);
   const int64_t bands = extent.bands();
   std::atomic<int64_t> next{0};
   std::atomic<bool> short_of_memory{false};
@@ -299,11 +349,16 @@ bool StackedRows::draw_bands(Screen& screen, const Extent& extent, unsigned thre
   return !short_of_memory;
 }
 
-StackedRows::BandPainter::BandPainter(const StackedRows& held, Screen& screen, const Extent& extent)
+StackedRows::BandPainter::BandPainter(const StackedRows& held, Screen& screen, const Extent& extent,
+                                      std::optional<uint8_t> under)
     : held_(held), clip_(held.viewport_), pixels_(screen.pixels.data()), width_(screen.width),
       lo_(extent.lo), hi_(extent.hi), first_band_(extent.lo / kBand), outline_(held.outline_) {
   for (int x = 0; x < 8; ++x)
     for (int y = 0; y < 8; ++y) pattern_[x][y] = held.style_.colour_at(x, y);
+  if (!under) return;
+  outline_kept_ = outline_ == *under;
+  for (int x = 0; x < 8; ++x)
+    pattern_kept_[x] = std::all_of(pattern_[x], pattern_[x] + 8, [&](uint8_t c) { return c == *under; });
 }
 
 void StackedRows::BandPainter::paint(int64_t band, BandScratch& s) const {
@@ -318,9 +373,45 @@ void StackedRows::BandPainter::paint(int64_t band, BandScratch& s) const {
     if (c0 >= c1) continue;
     if (row.shape == Shape::kVertical)
       take_outline(s.covers[clip_.left + c0 - b0], clip_.left + c0, row.y_lo, row.y_hi);
-    else
+    else if (!hidden(row, {c0, c1}, b0, s))
       paint_profile(row, {c0, c1}, b0, s);
   }
+}
+
+bool StackedRows::BandPainter::hidden(const Row& row, ColumnSpan columns, int64_t b0,
+                                      const BandScratch& s) const {
+  // Every pixel of the part lies between its points' highest and lowest
+  // scanline and the baseline: the edges' runs lie between their ends, and
+  // so do the interior's runs, which reach down or up to the baseline.
+  const int32_t c0 = columns.from, c1 = columns.to;
+  const size_t n = row.n;
+  const int16_t* const data = held_.data_.data() + row.start;
+  int32_t lo = row.base, hi = row.base;
+  if (row.shape == Shape::kEven) {
+    const int32_t step = row.step;
+    const size_t a =
+        std::clamp<size_t>(static_cast<size_t>((c0 - row.x_lo + step - 1) / step), 1, n - 3);
+    const size_t b = std::max(
+        std::min<size_t>(1 + static_cast<size_t>((c1 - row.x_lo + step - 1) / step), n - 2), a + 1);
+    for (size_t i = a; i <= b; ++i) {
+      lo = std::min<int32_t>(lo, data[i - 1]);
+      hi = std::max<int32_t>(hi, data[i - 1]);
+    }
+  } else {
+    const size_t a = first_edge_reaching(n, data, c0);
+    size_t b = a + 1;
+    for (; b < n - 2 && data[2 * b] < c1; ++b) {}
+    for (size_t i = a; i <= b; ++i) {
+      lo = std::min<int32_t>(lo, data[2 * i + 1]);
+      hi = std::max<int32_t>(hi, data[2 * i + 1]);
+    }
+  }
+  const int64_t from = std::max<int64_t>(clip_.top + int64_t{lo}, clip_.top);
+  const int64_t to = std::min<int64_t>(clip_.top + int64_t{hi}, clip_.bottom) + 1;
+  if (from >= to) return true;  // all of it off the viewport
+  for (int64_t x = clip_.left + c0 - b0, end = clip_.left + c1 - b0; x < end; ++x)
+    if (!s.covers[x].hides(static_cast<int32_t>(from), static_cast<int32_t>(to))) return false;
+  return true;
 }
 
 StackedRows::BandPart StackedRows::BandPainter::cut(const Row& row, ColumnSpan columns,
@@ -419,6 +510,39 @@ void StackedRows::BandPainter::paint_columns(int32_t base, ColumnSpan columns, C
                                                         inside ? top + s.bottom[x - c0] : 0}));
     if (lo_y >= hi_y || cover.hides(static_cast<int32_t>(lo_y), static_cast<int32_t>(hi_y)))
       continue;
+    // The outline's run, the baseline's pixel and the interior's run, cut
+    // to the viewport; each [from, to), empty where from >= to.
+    const int64_t oa = std::max(top + s.outline_lo[x - c0], top);
+    const int64_t ob = std::min(top + s.outline_hi[x - c0], bottom) + 1;
+    const int64_t ba = base_in ? base_y : 0, bb = base_in ? base_y + 1 : 0;
+    const int64_t ia = inside ? top + s.top[x - c0] : 0, ib = inside ? top + s.bottom[x - c0] : 0;
+    if (together(oa, ob, ba, bb, ia, ib, lo_y, hi_y)) {
+      // One run in all, as where a row is in view at all it mostly is:
+      // taken at once, each stretch painted as the three takes would.
+      const auto outline = outline_paint(sx);
+      const auto pattern = pattern_paint(sx);
+      const int32_t o0 = static_cast<int32_t>(oa), o1 = static_cast<int32_t>(ob);
+      const int32_t by = base_in ? static_cast<int32_t>(base_y) : INT32_MIN;
+      cover.take(static_cast<int32_t>(lo_y), static_cast<int32_t>(hi_y), [&](int32_t a, int32_t b) {
+        for (int32_t y = a; y < b;) {
+          if (y >= o0 && y < o1) {
+            const int32_t e = std::min(b, o1);
+            outline(y, e);
+            y = e;
+          } else if (y == by) {
+            outline(y, y + 1);
+            ++y;
+          } else {
+            int32_t e = b;
+            if (o0 < o1 && o0 > y) e = std::min(e, o0);
+            if (by > y) e = std::min(e, by);
+            pattern(y, e);
+            y = e;
+          }
+        }
+      });
+      continue;
+    }
     take_outline(cover, sx, s.outline_lo[x - c0], s.outline_hi[x - c0]);
     if (base_in)
       cover.take(static_cast<int32_t>(base_y), static_cast<int32_t>(base_y + 1), outline_paint(sx));

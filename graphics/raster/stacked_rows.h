@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "graphics/screen.h"
@@ -28,8 +29,11 @@ class StackedRows {
  public:
   // The room the held rows may take before they must be drawn: a surface of
   // many rows is drawn in several stacks, each over the ones before it,
-  // which is painter's order again between them.
-  static constexpr size_t kRoom = size_t{16} << 20;
+  // which is painter's order again between them. Room for the largest
+  // reduced grid's rows (4095 x 3071 heights), so that its surface is one
+  // stack: a stack drawn over another paints again what the farther one
+  // painted, and can not pass over what it hides.
+  static constexpr size_t kRoom = size_t{32} << 20;
 
   // How a row is kept: a row of no width by its run alone; a row profile
   // whose columns are evenly spaced, as the viewer's are, by the heights of
@@ -74,7 +78,11 @@ class StackedRows {
   // Short of memory for the columns' runs, it draws them with fill_polygon
   // one by one instead: a pixel that any of them covers takes the same
   // colour whatever it held, so what was drawn already does not matter.
-  void draw(Screen& screen, unsigned threads = 0);
+  //
+  // `under`, where given, is the colour every pixel of the screen holds (a
+  // screen just cleared): a stretch that would be painted in it is taken
+  // but not written, since a pixel of a stack is painted once at most.
+  void draw(Screen& screen, unsigned threads = 0, std::optional<uint8_t> under = std::nullopt);
   // Lets go of them undrawn.
   void drop();
 
@@ -112,7 +120,8 @@ class StackedRows {
   // Every row held filled whole with fill_polygon, one after another.
   void fill_each(Screen& screen);
   // Front to back in bands of columns; false when short of memory.
-  bool draw_bands(Screen& screen, const Extent& extent, unsigned threads) const;
+  bool draw_bands(Screen& screen, const Extent& extent, unsigned threads,
+                  std::optional<uint8_t> under) const;
 
   std::vector<int16_t> data_;
   std::vector<Row> rows_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,9 +35,11 @@ std::string first_difference(const Screen& got, const Screen& want) {
 
 // The rows drawn one after another in painter's order, and held and drawn
 // front to back on `threads` threads (0: as the draw chooses), from the
-// same screen. Their pictures must be the same pixel for pixel.
+// same screen (told that it is all `under`, where given). Their pictures
+// must be the same pixel for pixel.
 void expect_as_painted(const std::vector<Polygon>& rows, Screen start, const Viewport& clip,
-                       const FillStyle& style, uint8_t outline, unsigned threads) {
+                       const FillStyle& style, uint8_t outline, unsigned threads,
+                       std::optional<uint8_t> under = std::nullopt) {
   Screen want = start;
   for (const Polygon& p : rows)
     fill_polygon(want, clip, p.size() / 2, p.data(), style, outline);
@@ -46,7 +49,7 @@ void expect_as_painted(const std::vector<Polygon>& rows, Screen start, const Vie
     ASSERT_TRUE(held.joins(clip, style, outline, p.size() / 2));
     ASSERT_TRUE(held.push(clip, style, outline, p.size() / 2, p.data()));
   }
-  held.draw(start, threads);
+  held.draw(start, threads, under);
   EXPECT_TRUE(held.empty());
   ASSERT_EQ(first_difference(start, want), "");
 }
@@ -270,6 +273,14 @@ TEST(StackedRows, SurfacesAsPainted) {
     SCOPED_TRACE(testing::Message() << "round " << round << ", steps " << step_x << ", " << step_y);
     for (unsigned threads : {0u, 1u, 4u}) {
       expect_as_painted(rows, start, clip, style, 15, threads);
+      if (HasFatalFailure()) return;
+    }
+    // On a screen all of one colour, and told so, as a screen just cleared:
+    // the pixels that would be painted in it are left as they are.
+    for (const uint8_t under : {style.back_colour, style.fill_colour, uint8_t{15}}) {
+      Screen plain = start;
+      std::fill(plain.pixels.begin(), plain.pixels.end(), under);
+      expect_as_painted(rows, plain, clip, style, 15, round % 2 ? 4u : 1u, under);
       if (HasFatalFailure()) return;
     }
   }

@@ -34,7 +34,6 @@ void start_gdal() {
     // user has chosen otherwise, that stands.
     if (!CPLGetConfigOption("GTIFF_DIRECT_IO", nullptr))
       CPLSetConfigOption("GTIFF_DIRECT_IO", "YES");
-    GDALAllRegister();
   });
 }
 

@@ -5,7 +5,8 @@
 
 #include <string>
 
-// Registers GDAL's drivers and silences its messages, once in the process.
+// Silences GDAL's messages and sets its reading up, once in the process;
+// the drivers are registered as gdal_drivers.h says.
 void start_gdal();
 
 // While it lives, keeps the last failure that GDAL reports on the thread

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "band_values.h"
+#include "gdal_drivers.h"
 #include "gdal_errors.h"
 #include "subdatasets.h"
 
@@ -342,6 +343,14 @@ std::unique_ptr<RasterSource> open_checked(const std::string& path, int band_ask
 std::unique_ptr<RasterSource> open_gdal_source(const std::string& path, int band, std::string* err) {
   start_gdal();
   try {
+    // A file that begins as a TIFF and that the GeoTIFF driver alone can
+    // not show is opened again by all of them, and told as they tell it.
+    if (register_drivers_for(path)) {
+      if (std::unique_ptr<RasterSource> source = open_checked(path, band, err))
+        return source;
+      register_all_drivers();
+      err->clear();
+    }
     return open_checked(path, band, err);
   } catch (const std::bad_alloc&) {
     *err = "GDAL: out of memory for opening the file";
