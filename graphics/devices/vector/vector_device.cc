@@ -1,12 +1,12 @@
 #include "vector_device.h"
 
 #include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <cairo.h>
 #include <new>
 
 #include "drawing_record.h"
 #include "graphics/devices/shared/file_device.h"
+#include "svg_canvas.h"
 #include "vector_draw.h"
 
 namespace {
@@ -24,14 +24,7 @@ cairo_status_t append(void* closure, const unsigned char* data, unsigned int len
   return CAIRO_STATUS_SUCCESS;
 }
 
-cairo_surface_t* page(Format format, std::vector<uint8_t>& bytes, const Screen& screen,
-                      const std::string& title) {
-  if (format == Format::kSvg) {
-    cairo_surface_t* surface =
-        cairo_svg_surface_create_for_stream(append, &bytes, screen.width, screen.height);
-    cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
-    return surface;
-  }
+cairo_surface_t* page(std::vector<uint8_t>& bytes, const Screen& screen, const std::string& title) {
   cairo_surface_t* surface =
       cairo_pdf_surface_create_for_stream(append, &bytes, screen.width, screen.height);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
@@ -75,7 +68,9 @@ class VectorDevice : public FileDevice {
       reason = "out of memory";
       return false;
     }
-    cairo_surface_t* surface = page(format_, bytes, screen, title_);
+    if (format_ == Format::kSvg)
+      return encode_svg(screen, bytes, reason);
+    cairo_surface_t* surface = page(bytes, screen, title_);
     cairo_t* cr = cairo_create(surface);
     cairo_status_t status = CAIRO_STATUS_SUCCESS;
     try {
@@ -92,6 +87,23 @@ class VectorDevice : public FileDevice {
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
       reason = cairo_status_to_string(status);
+      return false;
+    }
+    return true;
+  }
+
+  // Written directly, the paths in their shortest form: cairo's SVG surface
+  // prints every coordinate in full, absolute, and takes most of the run
+  // doing it.
+  bool encode_svg(const Screen& screen, std::vector<uint8_t>& bytes, std::string& reason) {
+    try {
+      std::string text;
+      SvgCanvas canvas(text, screen.width, screen.height);
+      draw_record(canvas, record_, screen.width, screen.height, {lines_});
+      canvas.finish();
+      bytes.assign(text.begin(), text.end());
+    } catch (const std::bad_alloc&) {
+      reason = "out of memory";
       return false;
     }
     return true;

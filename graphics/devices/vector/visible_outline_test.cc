@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <regex>
 #include <string>
@@ -186,20 +187,54 @@ TEST(VisibleOutline, PartlyHiddenRowIsCutWhereItGoesUnder) {
   EXPECT_TRUE(right);
 }
 
-// The whole length of every path in an SVG file cairo wrote, of absolute
-// M and L commands.
+// The whole length of every path in an SVG file of M, m, L, l, H, h, V, v
+// and z commands, a letter standing for as many numbers as follow it.
 double svg_path_length(const std::string& svg) {
   double length = 0;
   const std::regex path(" d=\"([^\"]*)\"");
-  const std::regex step("([ML]) ([-0-9.e]+) ([-0-9.e]+)");
+  const std::regex token("[MmLlHhVvZz]|-?(\\d+\\.?\\d*|\\.\\d+)");
   for (auto p = std::sregex_iterator(svg.begin(), svg.end(), path); p != std::sregex_iterator(); ++p) {
     const std::string d = (*p)[1];
-    double x = 0, y = 0;
-    for (auto s = std::sregex_iterator(d.begin(), d.end(), step); s != std::sregex_iterator(); ++s) {
-      const double nx = std::stod((*s)[2]), ny = std::stod((*s)[3]);
-      if ((*s)[1] == "L") length += std::hypot(nx - x, ny - y);
+    double x = 0, y = 0, start_x = 0, start_y = 0;
+    char command = 0;
+    std::vector<double> numbers;
+    const auto step = [&] {
+      const bool relative = std::islower(command);
+      const char c = static_cast<char>(std::tolower(command));
+      const size_t need = c == 'h' || c == 'v' ? 1 : 2;
+      if (numbers.size() < need) return;
+      double nx = x, ny = y;
+      if (c == 'h') nx = relative ? x + numbers[0] : numbers[0];
+      else if (c == 'v') ny = relative ? y + numbers[0] : numbers[0];
+      else {
+        nx = relative ? x + numbers[0] : numbers[0];
+        ny = relative ? y + numbers[1] : numbers[1];
+      }
+      if (c == 'm') {
+        start_x = nx;
+        start_y = ny;
+        command = relative ? 'l' : 'L';  // the pairs after a move are lines
+      } else {
+        length += std::hypot(nx - x, ny - y);
+      }
       x = nx;
       y = ny;
+      numbers.clear();
+    };
+    for (auto t = std::sregex_iterator(d.begin(), d.end(), token); t != std::sregex_iterator(); ++t) {
+      const std::string word = (*t)[0];
+      if (std::isalpha(static_cast<unsigned char>(word[0]))) {
+        command = word[0];
+        numbers.clear();
+        if (command == 'z' || command == 'Z') {
+          length += std::hypot(start_x - x, start_y - y);
+          x = start_x;
+          y = start_y;
+        }
+        continue;
+      }
+      numbers.push_back(std::stod(word));
+      step();
     }
   }
   return length;
