@@ -80,16 +80,21 @@ void CairoCanvas::paint(const Viewport& area, uint8_t colour) {
   cairo_restore(cr_);
 }
 
-void CairoCanvas::fill(const DrawnStep& step, std::span<const int16_t> points) {
+void CairoCanvas::fill(const DrawnStep& step, std::span<const int16_t> points,
+                       std::span<const float> offsets) {
   if (step.n == 0)
     return;
   cairo_save(cr_);
   clip_to(step.viewport);
   const double ox = step.viewport.left + kPixelCentre;
   const double oy = step.viewport.top + kPixelCentre;
-  cairo_move_to(cr_, ox + points[0], oy + points[1]);
+  const auto at = [&](size_t i) {
+    const double point = points[i];
+    return offsets.empty() ? point : point + double{offsets[i]};
+  };
+  cairo_move_to(cr_, ox + at(0), oy + at(1));
   for (size_t i = 1; i < step.n; ++i)
-    cairo_line_to(cr_, ox + points[2 * i], oy + points[2 * i + 1]);
+    cairo_line_to(cr_, ox + at(2 * i), oy + at(2 * i + 1));
   cairo_close_path(cr_);
   if (std::optional<uint8_t> colour = solid_fill_colour(step.style))
     set_colour(cr_, *colour);

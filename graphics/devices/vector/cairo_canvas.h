@@ -12,7 +12,8 @@ class CairoCanvas : public VectorCanvas {
   CairoCanvas(cairo_t* cr, int width, int height);
   ~CairoCanvas() override;
   void paint(const Viewport& area, uint8_t colour) override;
-  void fill(const DrawnStep& step, std::span<const int16_t> points) override;
+  void fill(const DrawnStep& step, std::span<const int16_t> points,
+            std::span<const float> offsets) override;
   void stroke(const Viewport& clip, uint8_t colour, const Polylines& lines) override;
 
  private:

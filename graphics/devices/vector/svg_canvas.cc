@@ -111,7 +111,8 @@ void SvgCanvas::paint(const Viewport& area, uint8_t colour) {
   out_ += " style=\"fill:" + svg_colour(colour) + ";stroke:none;\"/>\n";
 }
 
-void SvgCanvas::fill(const DrawnStep& step, std::span<const int16_t> points) {
+void SvgCanvas::fill(const DrawnStep& step, std::span<const int16_t> points,
+                     std::span<const float> offsets) {
   if (step.n == 0)
     return;
   const std::optional<uint8_t> solid = solid_fill_colour(step.style);
@@ -124,11 +125,15 @@ void SvgCanvas::fill(const DrawnStep& step, std::span<const int16_t> points) {
   const bool clipped = open_clip(step.viewport);
   out_ += "<path style=\"fill-rule:evenodd;fill:" + source + ";stroke:none;\" d=\"";
   PathText path(out_);
-  const int64_t ox = 100 * int64_t{step.viewport.left} + kCentre;
-  const int64_t oy = 100 * int64_t{step.viewport.top} + kCentre;
-  path.move_to(ox + 100 * int64_t{points[0]}, oy + 100 * int64_t{points[1]});
+  const int64_t origin[2] = {100 * int64_t{step.viewport.left} + kCentre,
+                             100 * int64_t{step.viewport.top} + kCentre};
+  const auto at = [&](size_t i) {
+    return origin[i % 2] + 100 * int64_t{points[i]} +
+           (offsets.empty() ? 0 : hundredths(offsets[i]));
+  };
+  path.move_to(at(0), at(1));
   for (size_t i = 1; i < step.n; ++i)
-    path.line_to(ox + 100 * int64_t{points[2 * i]}, oy + 100 * int64_t{points[2 * i + 1]});
+    path.line_to(at(2 * i), at(2 * i + 1));
   path.close();
   out_ += "\"/>\n";
   if (clipped)

@@ -13,7 +13,8 @@ class SvgCanvas : public VectorCanvas {
   // Starts the document in `out`. May throw std::bad_alloc, as every call.
   SvgCanvas(std::string& out, int width, int height);
   void paint(const Viewport& area, uint8_t colour) override;
-  void fill(const DrawnStep& step, std::span<const int16_t> points) override;
+  void fill(const DrawnStep& step, std::span<const int16_t> points,
+            std::span<const float> offsets) override;
   void stroke(const Viewport& clip, uint8_t colour, const Polylines& lines) override;
   // Ends the document.
   void finish();

@@ -25,8 +25,10 @@ class VectorCanvas {
   // A fill step's interior, of `points` relative to its viewport, by the
   // even-odd rule, in its style's solid colour or its 8 x 8 pattern
   // anchored to the page (pattern pixel (X & 7, Y & 7) for pixel (X, Y)),
-  // clipped to its viewport.
-  virtual void fill(const DrawnStep& step, std::span<const int16_t> points) = 0;
+  // clipped to its viewport; each point moved by its offset where
+  // `offsets` holds them (drawing_record.h).
+  virtual void fill(const DrawnStep& step, std::span<const int16_t> points,
+                    std::span<const float> offsets) = 0;
   // Polylines of screen points, one unit wide with round ends and joins,
   // in the colour, clipped to `clip`.
   virtual void stroke(const Viewport& clip, uint8_t colour, const Polylines& lines) = 0;

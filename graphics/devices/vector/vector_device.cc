@@ -34,12 +34,13 @@ cairo_surface_t* page(std::vector<uint8_t>& bytes, const Screen& screen, const s
 
 class VectorDevice : public FileDevice {
  public:
-  VectorDevice(Format format, std::string title, bool lines, std::string path,
+  VectorDevice(Format format, std::string title, bool lines, bool smooth, std::string path,
                std::unique_ptr<ReplacedFile> file)
       : FileDevice(std::move(path), std::move(file)),
         format_(format),
         title_(std::move(title)),
-        lines_(lines) {}
+        lines_(lines),
+        smooth_(smooth) {}
 
   void cleared(const Viewport& viewport, uint8_t back_colour) override {
     keep([&] { record_.clear(viewport, back_colour); });
@@ -47,6 +48,12 @@ class VectorDevice : public FileDevice {
   void filled(const Viewport& viewport, size_t n, const int16_t* points, const FillStyle& style,
               uint8_t outline_colour) override {
     keep([&] { record_.fill(viewport, n, points, style, outline_colour); });
+  }
+  void filled_exact(const Viewport& viewport, size_t n, const int16_t* points,
+                    const double* exact, const FillStyle& style, uint8_t outline_colour) override {
+    keep([&] {
+      record_.fill(viewport, n, points, style, outline_colour, smooth_ ? exact : nullptr);
+    });
   }
 
  private:
@@ -112,6 +119,7 @@ class VectorDevice : public FileDevice {
   const Format format_;
   const std::string title_;
   const bool lines_;
+  const bool smooth_;  // the exact points kept and drawn
   DrawingRecord record_;
   bool out_of_memory_ = false;
 };
@@ -121,7 +129,8 @@ std::unique_ptr<Device> start(Format format, const DeviceSetup& setup, int16_t& 
   std::unique_ptr<ReplacedFile> file = open_device_file(setup.argument, code, reason);
   if (!file)
     return nullptr;
-  return std::make_unique<VectorDevice>(format, setup.title, setup.lines, setup.argument, std::move(file));
+  return std::make_unique<VectorDevice>(format, setup.title, setup.lines, setup.smooth,
+                                        setup.argument, std::move(file));
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ void draw_record(VectorCanvas& canvas, const DrawingRecord& record, int width, i
                         holds(plain.viewport, step.viewport);
     if (!unseen && !options.lines) {
       strokes.flush();
-      canvas.fill(step, record.points(step));
+      canvas.fill(step, record.points(step), record.offsets(step));
       plain.known = false;
     }
     if (s < outlines.size())

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <tuple>
+#include <utility>
 
 #include "graphics/raster/line_columns.h"
 
@@ -39,7 +41,8 @@ class PolygonWalk {
   explicit PolygonWalk(Screen& mask) : mask_(mask) {}
 
   // Adds the visible outline of the step's polygon to `out`.
-  void walk(const DrawnStep& step, std::span<const int16_t> points, Polylines& out) {
+  void walk(const DrawnStep& step, std::span<const int16_t> points, std::span<const float> offsets,
+            Polylines& out) {
     out_ = &out;
     const size_t n = step.n;
     if (n == 0) return;
@@ -54,9 +57,17 @@ class PolygonWalk {
     first_line_ = out_->size();
     first_from_vertex_ = false;
     open_ = false;
+    const auto exact = [&](size_t i, Point p) {
+      const double x = static_cast<double>(p.x), y = static_cast<double>(p.y);
+      if (offsets.empty()) return std::pair<double, double>(x, y);
+      return std::pair<double, double>(x + double{offsets[2 * (i % n)]},
+                                       y + double{offsets[2 * (i % n) + 1]});
+    };
     for (size_t i = 0; i < n; ++i) {
       edge_ = i;
       last_edge_ = i + 1 == n && n > 1;
+      std::tie(from_x_, from_y_) = exact(i, at(i));
+      std::tie(to_x_, to_y_) = exact(i + 1, at(i + 1));
       walk_edge(at(i), at(i + 1));
       // The pixels of the edge before are no longer shared.
       for (size_t p : before_)
@@ -135,13 +146,14 @@ class PolygonWalk {
       open_ = false;
   }
 
-  // The piece of edge a b from t = k - 1/2 to m + 1/2, kept within the edge.
-  void piece(Point a, Point b, int64_t d, int64_t k, int64_t m) {
+  // The piece of edge a b from t = k - 1/2 to m + 1/2, kept within the
+  // edge; laid on the edge between its exact ends, at the same share of it.
+  void piece(Point, Point, int64_t d, int64_t k, int64_t m) {
     const auto real = [](int64_t v) { return static_cast<double>(v); };
     const auto along = [&](double t) {
       const double f = d == 0 ? 0.0 : t / real(d);
-      return std::pair<float, float>(static_cast<float>(real(a.x) + real(b.x - a.x) * f),
-                                     static_cast<float>(real(a.y) + real(b.y - a.y) * f));
+      return std::pair<float, float>(static_cast<float>(from_x_ + (to_x_ - from_x_) * f),
+                                     static_cast<float>(from_y_ + (to_y_ - from_y_) * f));
     };
     const auto [x1, y1] = along(m == d ? real(d) : real(m) + 0.5);
     if (k == 0 && open_) {
@@ -176,6 +188,7 @@ class PolygonWalk {
   Polylines* out_ = nullptr;
   int left_ = 0, top_ = 0, right_ = -1, bottom_ = -1;
   size_t edge_ = 0;
+  double from_x_ = 0, from_y_ = 0, to_x_ = 0, to_y_ = 0;  // the edge walked, its exact ends
   bool last_edge_ = false;
   size_t first_line_ = 0;
   bool first_from_vertex_ = false;  // the first polyline starts at the first point
@@ -191,7 +204,7 @@ std::vector<Polylines> visible_outlines(const DrawingRecord& record, Screen& mas
   PolygonWalk walk(mask);
   for (size_t s = steps.size(); s-- > 0;) {
     if (steps[s].kind != DrawnStep::Kind::kFill) continue;
-    walk.walk(steps[s], record.points(steps[s]), outlines[s]);
+    walk.walk(steps[s], record.points(steps[s]), record.offsets(steps[s]), outlines[s]);
   }
   return outlines;
 }

@@ -163,6 +163,45 @@ TEST(VisibleOutline, LineThereAndBackIsStrokedOnce) {
   EXPECT_NEAR(total_length(outlines), std::hypot(145, 95), 1.0);
 }
 
+// With the points' exact positions, what is seen is still worked out on the
+// pixels, and each piece is laid on the exact edges: a row a fraction of a
+// pixel above its whole pixels, behind a post, has its pieces there.
+TEST(VisibleOutline, ExactPointsCarryThePiecesOntoTheExactEdges) {
+  const int16_t row[] = {10, 60, 10, 40, 50, 40, 90, 40, 130, 40, 130, 60};
+  const double exact[] = {10, 60, 10, 39.6, 50, 39.75, 90, 39.6, 130, 39.9, 130, 60};
+  const int16_t post[] = {60, 20, 70, 20, 70, 100, 60, 100};
+  DrawingRecord plain, smooth;
+  for (DrawingRecord* record : {&plain, &smooth}) {
+    record->clear(kWhole, 0);
+    record->fill(kWhole, 6, row, kBack, 15, record == &smooth ? exact : nullptr);
+    record->fill(kWhole, 4, post, kBack, 15);
+  }
+  const Polylines seen = outlines_of(plain)[1], lines = outlines_of(smooth)[1];
+  ASSERT_EQ(lines.size(), seen.size());
+  ASSERT_EQ(lines.points(), seen.points());
+  // Each point lies on the exact polygon's edges, as far along its edge as
+  // its point of the plain outline lies along the whole pixels' edge.
+  size_t on_top = 0;
+  for (size_t i = 0; i < lines.points(); ++i) {
+    const float x = lines.xy[2 * i], y = lines.xy[2 * i + 1];
+    EXPECT_EQ(x, seen.xy[2 * i]);
+    if (seen.xy[2 * i + 1] != 40) continue;
+    ++on_top;
+    const double at = x <= 50 ? 39.6 + 0.15 * (x - 10) / 40
+                    : x <= 90 ? 39.75 - 0.15 * (x - 50) / 40
+                              : 39.6 + 0.3 * (x - 90) / 40;
+    EXPECT_NEAR(y, at, 1e-5) << x;
+  }
+  EXPECT_GE(on_top, 4u);
+  // Points a pixel or more off are taken as their points.
+  DrawingRecord far;
+  const double off[] = {10, 60, 10, 38.5, 50, 40, 90, 40, 130, 40, 130, 60};
+  far.fill(kWhole, 6, row, kBack, 15, off);
+  DrawingRecord whole;
+  whole.fill(kWhole, 6, row, kBack, 15);
+  EXPECT_EQ(outlines_of(far)[0].xy, outlines_of(whole)[0].xy);
+}
+
 // A row whose middle goes under a nearer one is two polylines, each along
 // its edges, the cut at the pixel where it goes under.
 TEST(VisibleOutline, PartlyHiddenRowIsCutWhereItGoesUnder) {
