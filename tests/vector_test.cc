@@ -77,6 +77,7 @@ TEST_F(VectorFiles, RenderedBackTheyShowTheScreen) {
       // simplified outlines must still land on the screen's pixels.
       {"1000x1000.dat", "1\n", 2668, 2001},
       // The views of the command line, and a grid drawn reduced.
+      {"403x344.dat", "1\n", 1076, 807, {"--from=east"}},
       {"ripple.dat", "1\n", 640, 480, {"--from=north", "--height=0.4"}},
       {"403x344.dat", "1\n", 920, 690, {"--height=2.5"}},
       {"403x344.dat", "1\n", 808, 606, {"--rows=80"}},

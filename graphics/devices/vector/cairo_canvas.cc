@@ -127,3 +127,20 @@ void CairoCanvas::stroke(const Viewport& clip, uint8_t colour, const Polylines& 
     cairo_stroke(cr_);
   cairo_restore(cr_);
 }
+
+void CairoCanvas::fill_area(uint8_t colour, const Polylines& loops) {
+  if (loops.size() == 0)
+    return;
+  cairo_new_path(cr_);
+  for (size_t loop = 0; loop < loops.size(); ++loop) {
+    const size_t from = loops.begin_of(loop), to = loops.ends[loop];
+    if (to - from < 2)
+      continue;
+    cairo_move_to(cr_, loops.xy[2 * from], loops.xy[2 * from + 1]);
+    for (size_t i = from + 1; i + 1 < to; ++i)
+      cairo_line_to(cr_, loops.xy[2 * i], loops.xy[2 * i + 1]);
+    cairo_close_path(cr_);
+  }
+  set_colour(cr_, colour);
+  cairo_fill(cr_);
+}

@@ -15,6 +15,7 @@ class CairoCanvas : public VectorCanvas {
   void fill(const DrawnStep& step, std::span<const int16_t> points,
             std::span<const float> offsets) override;
   void stroke(const Viewport& clip, uint8_t colour, const Polylines& lines) override;
+  void fill_area(uint8_t colour, const Polylines& loops) override;
 
  private:
   void clip_to(const Viewport& v);

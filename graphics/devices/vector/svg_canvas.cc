@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <optional>
 
 #include "path_text.h"
@@ -10,6 +11,11 @@
 namespace {
 
 constexpr int64_t kCentre = 50;  // half a pixel, in hundredths
+
+// A stroke's point in hundredths of the page, to the nearest tenth of a
+// pixel: a line one pixel wide moved by a twentieth at most covers the
+// same pixels, and the cuts along sloping edges take a digit less.
+int64_t stroke_point(float v) { return 10 * std::llround(double{v} * 10.0) + kCentre; }
 
 void append_int(std::string& out, int64_t v) {
   char text[24];
@@ -144,8 +150,10 @@ void SvgCanvas::stroke(const Viewport& clip, uint8_t colour, const Polylines& li
   if (lines.size() == 0)
     return;
   const bool clipped = open_clip(clip);
-  const std::string style = "<path style=\"fill:none;stroke-width:1;stroke-linecap:round;"
-                            "stroke-linejoin:round;stroke:" + svg_colour(colour) + ";\" d=\"";
+  // The style once for all the paths of the strokes.
+  out_ += "<g style=\"fill:none;stroke-width:1;stroke-linecap:round;stroke-linejoin:round;stroke:" +
+          svg_colour(colour) + ";\">\n";
+  const std::string style = "<path d=\"";
   size_t in_path = 0;
   std::optional<PathText> path;
   for (size_t line = 0; line < lines.size(); ++line) {
@@ -157,9 +165,9 @@ void SvgCanvas::stroke(const Viewport& clip, uint8_t colour, const Polylines& li
       path.emplace(out_);
     }
     const float* p = lines.xy.data() + 2 * from;
-    path->move_to(hundredths(p[0]) + kCentre, hundredths(p[1]) + kCentre);
+    path->move_to(stroke_point(p[0]), stroke_point(p[1]));
     for (size_t i = from + 1; i < to; ++i)
-      path->line_to(hundredths(lines.xy[2 * i]) + kCentre, hundredths(lines.xy[2 * i + 1]) + kCentre);
+      path->line_to(stroke_point(lines.xy[2 * i]), stroke_point(lines.xy[2 * i + 1]));
     in_path += to - from;
     if (in_path >= kPathPoints) {
       out_ += "\"/>\n";
@@ -169,6 +177,24 @@ void SvgCanvas::stroke(const Viewport& clip, uint8_t colour, const Polylines& li
   }
   if (path)
     out_ += "\"/>\n";
+  out_ += "</g>\n";
   if (clipped)
     out_ += "</g>\n";
+}
+
+void SvgCanvas::fill_area(uint8_t colour, const Polylines& loops) {
+  if (loops.size() == 0)
+    return;
+  out_ += "<path style=\"fill-rule:evenodd;fill:" + svg_colour(colour) + ";stroke:none;\" d=\"";
+  PathText path(out_);
+  for (size_t loop = 0; loop < loops.size(); ++loop) {
+    const size_t from = loops.begin_of(loop), to = loops.ends[loop];
+    if (to - from < 2)
+      continue;
+    path.move_to(hundredths(loops.xy[2 * from]), hundredths(loops.xy[2 * from + 1]));
+    for (size_t i = from + 1; i + 1 < to; ++i)
+      path.line_to(hundredths(loops.xy[2 * i]), hundredths(loops.xy[2 * i + 1]));
+    path.close();
+  }
+  out_ += "\"/>\n";
 }

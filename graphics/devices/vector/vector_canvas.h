@@ -32,6 +32,10 @@ class VectorCanvas {
   // Polylines of screen points, one unit wide with round ends and joins,
   // in the colour, clipped to `clip`.
   virtual void stroke(const Viewport& clip, uint8_t colour, const Polylines& lines) = 0;
+  // Closed loops of points on the pixels' corners (not their centres),
+  // filled together in the colour by the even-odd rule, as one path: the
+  // holes of an area are loops of it too.
+  virtual void fill_area(uint8_t colour, const Polylines& loops) = 0;
 
   // Renderers take much longer over one path of everything: strokes go out
   // as paths of about this many points.

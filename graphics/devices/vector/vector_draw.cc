@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cairo_canvas.h"
+#include "dense_area.h"
 
 #include "outline_mask.h"
 #include "polyline_join.h"
@@ -20,6 +21,22 @@ bool holds(const Viewport& outer, const Viewport& inner) {
 }
 
 bool same_viewport(const Viewport& a, const Viewport& b) { return holds(a, b) && holds(b, a); }
+
+// A dense area's edge may stand this far from the middles of its pixels'
+// edges: its uneven staircases become slopes; rendered at 1:1 a pixel
+// about half in goes either way, and more than this gains little.
+constexpr double kAreaTolerance = 0.5;
+
+// The outline colour of every fill of the record, where they share one.
+std::optional<uint8_t> outline_colour(const DrawingRecord& record) {
+  std::optional<uint8_t> colour;
+  for (const DrawnStep& step : record.steps()) {
+    if (step.kind != DrawnStep::Kind::kFill) continue;
+    if (colour && *colour != step.colour) return std::nullopt;
+    colour = step.colour;
+  }
+  return colour;
+}
 
 // The visible outlines of consecutive fills of one colour within one
 // viewport, with nothing painted between them, stroked together: their
@@ -56,8 +73,11 @@ class Strokes {
   }
 
  private:
-  // Within half a pixel the line covers the same pixels rendered at 1:1.
-  static constexpr double kTolerance = 0.5;
+  // Within half a pixel the line covers the same pixels rendered at 1:1,
+  // nearly: where outlines lie a pixel apart with a pixel between them, a
+  // line moved by half of one spills into the gap, and a little less keeps
+  // most such pixels clear.
+  static constexpr double kTolerance = 0.4;
   // Pieces whose ends lie in neighbouring pixels: the join covers no pixel
   // that either end does not show already. Only where an outline may be
   // stroked twice over so short a stretch: not for lines alone, where each
@@ -97,8 +117,16 @@ std::optional<uint8_t> solid_fill_colour(const FillStyle& style) {
 void draw_record(VectorCanvas& canvas, const DrawingRecord& record, int width, int height,
                  const DrawOptions& options) {
   std::vector<Polylines> outlines;
+  // Where outlines lie a pixel apart they fill the area between them: it is
+  // filled as one shape, and only the outlines beyond it are stroked. Not
+  // for lines alone, each drawn once as a stroke; and only where every
+  // outline is of one colour, which the mask, of outlines alone, can tell.
+  const std::optional<uint8_t> colour = outline_colour(record);
+  Polylines dense;
   {
     Screen mask = outline_mask(record, width, height);
+    if (colour && !options.lines)
+      dense = take_dense_area(mask, kAreaTolerance);
     outlines = visible_outlines(record, mask);
   }
   const Viewport page{0, 0, width - 1, height - 1};
@@ -131,6 +159,10 @@ void draw_record(VectorCanvas& canvas, const DrawingRecord& record, int width, i
       strokes.add(outlines[s], step.viewport, options.lines ? kBlack : step.colour);
   }
   strokes.flush();
+  // What shows of the dense area is what the mask says shows now, at the
+  // end: it is painted over everything.
+  if (colour)
+    canvas.fill_area(*colour, dense);
 }
 
 void draw_record(cairo_t* cr, const DrawingRecord& record, int width, int height,
