@@ -1,8 +1,11 @@
 #include "dense_area.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
+#include "base/cores.h"
+#include "base/parts.h"
 #include "polyline_simplify.h"
 
 namespace {
@@ -18,60 +21,112 @@ enum : uint8_t { kRight = 1, kDown = 2, kLeft = 4, kUp = 8 };
 constexpr int kBlock = 3;
 constexpr int kGrowth = 2;
 
+// Runs body(first, end) over bands of the rows 0 to rows - 1, on several
+// threads; returns when all are done.
+template <typename Body>
+void in_bands(int rows, const Body& body) {
+  const int bands = std::max(1, std::min(static_cast<int>(usable_cores()), rows / 64));
+  run_in_parts(static_cast<unsigned>(bands), [&](unsigned band) {
+    const int b = static_cast<int>(band);
+    body(static_cast<int>(int64_t{rows} * b / bands), static_cast<int>(int64_t{rows} * (b + 1) / bands));
+  });
+}
+
 }  // namespace
 
 Polylines take_dense_area(Screen& mask, double tolerance) {
   const int width = mask.width, height = mask.height;
   const size_t w = static_cast<size_t>(width);
-  std::vector<uint8_t> area(mask.pixels.size(), 0);
-  const auto lit = [&](int x, int y) { return mask.pixels[static_cast<size_t>(y) * w + x] == 1; };
-  bool any = false;
-  const int k = kBlock;
-  for (int y = 0; y + k - 1 < height; ++y)
-    for (int x = 0; x + k - 1 < width; ++x) {
-      bool all = true;
-      for (int dy = 0; dy < k && all; ++dy)
-        for (int dx = 0; dx < k && all; ++dx) all = lit(x + dx, y + dy);
-      if (all) {
-        for (int dy = 0; dy < k; ++dy)
-          for (int dx = 0; dx < k; ++dx) area[static_cast<size_t>(y + dy) * w + x + dx] = 1;
-        any = true;
-      }
-    }
   Polylines loops;
-  if (!any)
+  if (width < kBlock || height < kBlock)
     return loops;
+  const uint8_t* const lit = mask.pixels.data();
+  std::vector<uint8_t> one(mask.pixels.size()), other(mask.pixels.size());
+  const auto row = [w](std::vector<uint8_t>& v, int y) { return v.data() + static_cast<size_t>(y) * w; };
+  // Three lit across, then three such down: a block's top left corner;
+  // then every pixel of the blocks. Each pass a band of rows at a time.
+  in_bands(height, [&](int first, int end) {
+    for (int y = first; y < end; ++y) {
+      const uint8_t* m = lit + static_cast<size_t>(y) * w;
+      uint8_t* h = row(one, y);
+      for (size_t x = 0; x + 2 < w; ++x) h[x] = m[x] & m[x + 1] & m[x + 2] & 1;
+      h[w - 2] = h[w - 1] = 0;
+    }
+  });
+  in_bands(height, [&](int first, int end) {
+    for (int y = first; y < end; ++y) {
+      uint8_t* b = row(other, y);
+      if (y + 2 >= height) {
+        std::fill(b, b + w, 0);
+        continue;
+      }
+      const uint8_t *h0 = row(one, y), *h1 = row(one, y + 1), *h2 = row(one, y + 2);
+      for (size_t x = 0; x < w; ++x) b[x] = h0[x] & h1[x] & h2[x];
+    }
+  });
+  in_bands(height, [&](int first, int end) {
+    for (int y = first; y < end; ++y) {
+      uint8_t* v = row(one, y);
+      const uint8_t* b0 = row(other, y);
+      const uint8_t* b1 = y >= 1 ? row(other, y - 1) : b0;
+      const uint8_t* b2 = y >= 2 ? row(other, y - 2) : b1;
+      for (size_t x = 0; x < w; ++x) v[x] = b0[x] | b1[x] | b2[x];
+    }
+  });
+  in_bands(height, [&](int first, int end) {
+    for (int y = first; y < end; ++y) {
+      uint8_t* a = row(other, y);
+      const uint8_t* v = row(one, y);
+      a[0] = v[0];
+      a[1] = v[0] | v[1];
+      for (size_t x = 2; x < w; ++x) a[x] = v[x] | v[x - 1] | v[x - 2];
+    }
+  });
   // The outline pixels beside the blocks join them, twice over: the ends
   // of the rows that run into an area, and the odd pixels between its
   // blocks, are drawn with it rather than as strokes a pixel long.
+  std::vector<uint8_t>* area = &other;
+  std::vector<uint8_t>* spare = &one;
   for (int step = 0; step < kGrowth; ++step) {
-    std::vector<uint8_t> grown = area;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const size_t p = static_cast<size_t>(y) * w + x;
-        if (area[p] || !lit(x, y)) continue;
-        if ((x > 0 && area[p - 1]) || (x + 1 < width && area[p + 1]) || (y > 0 && area[p - w]) ||
-            (y + 1 < height && area[p + w]))
-          grown[p] = 1;
+    in_bands(height, [&](int first, int end) {
+      for (int y = first; y < end; ++y) {
+        const uint8_t* a = row(*area, y);
+        const uint8_t* up = y > 0 ? row(*area, y - 1) : a;
+        const uint8_t* down = y + 1 < height ? row(*area, y + 1) : a;
+        const uint8_t* m = lit + static_cast<size_t>(y) * w;
+        uint8_t* g = row(*spare, y);
+        g[0] = a[0] | (m[0] & (up[0] | down[0] | a[1]));
+        for (size_t x = 1; x + 1 < w; ++x)
+          g[x] = a[x] | (m[x] & (up[x] | down[x] | a[x - 1] | a[x + 1]));
+        g[w - 1] = a[w - 1] | (m[w - 1] & (up[w - 1] | down[w - 1] | a[w - 2]));
       }
-    area.swap(grown);
+    });
+    std::swap(area, spare);
   }
+  if (std::find(area->begin(), area->end(), 1) == area->end())
+    return loops;
+  // Each corner's edges from the four pixels round it, a band of corner
+  // rows at a time.
   const size_t cw = w + 1;
   std::vector<uint8_t> out(cw * (static_cast<size_t>(height) + 1), 0);
-  const auto in = [&](int x, int y) {
-    return x >= 0 && y >= 0 && x < width && y < height && area[static_cast<size_t>(y) * w + x];
-  };
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      if (!in(x, y)) continue;
-      const size_t c = static_cast<size_t>(y) * cw + x;  // the pixel's top left corner
-      if (!in(x, y - 1)) out[c] |= kRight;
-      if (!in(x + 1, y)) out[c + 1] |= kDown;
-      if (!in(x, y + 1)) out[c + cw + 1] |= kLeft;
-      if (!in(x - 1, y)) out[c + cw] |= kUp;
+  const std::vector<uint8_t>& in = *area;
+  in_bands(height + 1, [&](int first, int end) {
+    for (int y = first; y < end; ++y) {
+      uint8_t* o = out.data() + static_cast<size_t>(y) * cw;
+      const uint8_t* above = y > 0 ? in.data() + static_cast<size_t>(y - 1) * w : nullptr;
+      const uint8_t* below = y < height ? in.data() + static_cast<size_t>(y) * w : nullptr;
+      for (size_t x = 0; x <= w; ++x) {
+        const uint8_t tl = above && x > 0 ? above[x - 1] : 0, tr = above && x < w ? above[x] : 0;
+        const uint8_t bl = below && x > 0 ? below[x - 1] : 0, br = below && x < w ? below[x] : 0;
+        o[x] = static_cast<uint8_t>((br & ~tr & 1) * kRight | (bl & ~br & 1) * kDown |
+                                    (tl & ~bl & 1) * kLeft | (tr & ~tl & 1) * kUp);
+      }
     }
-  for (size_t p = 0; p < area.size(); ++p)
-    if (area[p]) mask.pixels[p] = 0;
+  });
+  in_bands(height, [&](int first, int end) {
+    for (size_t p = static_cast<size_t>(first) * w; p < static_cast<size_t>(end) * w; ++p)
+      mask.pixels[p] = static_cast<uint8_t>(mask.pixels[p] & ~in[p]);
+  });
 
   Polylines traced;
   std::vector<int64_t> corners;  // of the loop being traced, where it turns, (x, y) pairs

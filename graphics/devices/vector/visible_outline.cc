@@ -14,10 +14,14 @@
 #include "visible_outline.h"
 
 #include <algorithm>
+#include <atomic>
+#include <new>
 #include <cstdlib>
 #include <tuple>
 #include <utility>
 
+#include "base/cores.h"
+#include "base/parts.h"
 #include "graphics/raster/line_columns.h"
 
 namespace {
@@ -32,13 +36,17 @@ enum : uint8_t {
   kTaken = 5,     // taken by an earlier edge of the polygon
 };
 
+constexpr int kStrip = 256;  // columns walked together
+
 struct Point {
   int64_t x, y;
 };
 
 class PolygonWalk {
  public:
-  explicit PolygonWalk(Screen& mask) : mask_(mask) {}
+  // Walks only the columns from first to last of the mask, which no other
+  // walk at the same time touches.
+  PolygonWalk(Screen& mask, int first, int last) : mask_(mask), first_(first), last_(last) {}
 
   // Adds the visible outline of the step's polygon to `out`.
   void walk(const DrawnStep& step, std::span<const int16_t> points, std::span<const float> offsets,
@@ -47,9 +55,9 @@ class PolygonWalk {
     const size_t n = step.n;
     if (n == 0) return;
     const Viewport& v = step.viewport;
-    left_ = std::max(v.left, 0);
+    left_ = std::max({v.left, 0, first_});
     top_ = std::max(v.top, 0);
-    right_ = std::min(v.right, mask_.width - 1);
+    right_ = std::min({v.right, mask_.width - 1, last_});
     bottom_ = std::min(v.bottom, mask_.height - 1);
     const auto at = [&](size_t i) {
       return Point{int64_t{v.left} + points[2 * (i % n)], int64_t{v.top} + points[2 * (i % n) + 1]};
@@ -107,7 +115,6 @@ class PolygonWalk {
   }
 
   void walk_edge(Point a, Point b) {
-    const LineColumns line(a.x, a.y, b.x, b.y);
     const int64_t dx = b.x - a.x, dy = b.y - a.y;
     const bool x_major = std::llabs(dx) >= std::llabs(dy);
     const int64_t d = std::max(std::llabs(dx), std::llabs(dy));
@@ -122,7 +129,16 @@ class PolygonWalk {
       k = -1;
       fresh = false;
     };
-    for (int64_t x = a.x;; x += sx) {
+    // Only the columns walked: the others' pixels are for other walks, and
+    // hidden here.
+    const int64_t from_x = sx > 0 ? std::max<int64_t>(a.x, left_) : std::min<int64_t>(a.x, right_);
+    const int64_t to_x = sx > 0 ? std::min<int64_t>(b.x, right_) : std::max<int64_t>(b.x, left_);
+    if (sx > 0 ? from_x > to_x : from_x < to_x) {
+      open_ = false;
+      return;
+    }
+    const LineColumns line(a.x, a.y, b.x, b.y);
+    for (int64_t x = from_x;; x += sx) {
       const ScanRun run = line.at(x);
       const bool down = dy >= 0;
       for (int64_t y = down ? run.lo : run.hi; down ? y <= run.hi : y >= run.lo;
@@ -137,7 +153,7 @@ class PolygonWalk {
           end_stretch();
         }
       }
-      if (x == b.x) break;
+      if (x == to_x) break;
     }
     // The last pixel hidden, the next edge can not carry the polyline on.
     if (k >= 0)
@@ -185,6 +201,7 @@ class PolygonWalk {
   }
 
   Screen& mask_;
+  const int first_, last_;
   Polylines* out_ = nullptr;
   int left_ = 0, top_ = 0, right_ = -1, bottom_ = -1;
   size_t edge_ = 0;
@@ -200,11 +217,55 @@ class PolygonWalk {
 
 std::vector<Polylines> visible_outlines(const DrawingRecord& record, Screen& mask) {
   const std::span<const DrawnStep> steps = record.steps();
+  // The columns in strips, each walked on its own, several at a time: a
+  // strip's pixels are handed out within it alone. The strips are the same
+  // however many threads walk them, so the file is too.
+  const size_t strips = static_cast<size_t>(std::max(1, (mask.width + kStrip - 1) / kStrip));
+  std::vector<std::vector<Polylines>> pieces(strips, std::vector<Polylines>(steps.size()));
+  // Each fill's columns, so that a strip passes over the fills that miss it.
+  std::vector<std::pair<int64_t, int64_t>> across(steps.size(), {0, -1});
+  for (size_t s = 0; s < steps.size(); ++s) {
+    if (steps[s].kind != DrawnStep::Kind::kFill || steps[s].n == 0) continue;
+    const std::span<const int16_t> p = record.points(steps[s]);
+    int16_t lo = p[0], hi = p[0];
+    for (size_t i = 2; i < p.size(); i += 2) {
+      lo = std::min(lo, p[i]);
+      hi = std::max(hi, p[i]);
+    }
+    across[s] = {int64_t{steps[s].viewport.left} + lo, int64_t{steps[s].viewport.left} + hi};
+  }
+  std::atomic<size_t> next{0};
+  std::atomic<bool> short_of_memory{false};
+  const unsigned threads = static_cast<unsigned>(std::min<size_t>(usable_cores(), strips));
+  run_in_parts(threads, [&](unsigned) {
+    try {
+      for (size_t strip; (strip = next.fetch_add(1)) < strips;) {
+        const int first = static_cast<int>(strip) * kStrip;
+        PolygonWalk walk(mask, first, first + kStrip - 1);
+        for (size_t s = steps.size(); s-- > 0;) {
+          if (steps[s].kind != DrawnStep::Kind::kFill) continue;
+          if (across[s].second < first || across[s].first > first + kStrip - 1) continue;
+          walk.walk(steps[s], record.points(steps[s]), record.offsets(steps[s]), pieces[strip][s]);
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      short_of_memory = true;
+      next = strips;
+    }
+  });
+  if (short_of_memory)
+    throw std::bad_alloc();
+  if (strips == 1)
+    return std::move(pieces[0]);
   std::vector<Polylines> outlines(steps.size());
-  PolygonWalk walk(mask);
-  for (size_t s = steps.size(); s-- > 0;) {
-    if (steps[s].kind != DrawnStep::Kind::kFill) continue;
-    walk.walk(steps[s], record.points(steps[s]), record.offsets(steps[s]), outlines[s]);
+  for (size_t s = 0; s < steps.size(); ++s) {
+    Polylines& out = outlines[s];
+    for (size_t strip = 0; strip < strips; ++strip) {
+      const Polylines& part = pieces[strip][s];
+      const uint32_t base = static_cast<uint32_t>(out.points());
+      out.xy.insert(out.xy.end(), part.xy.begin(), part.xy.end());
+      for (uint32_t end : part.ends) out.ends.push_back(base + end);
+    }
   }
   return outlines;
 }

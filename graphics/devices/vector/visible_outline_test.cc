@@ -26,15 +26,15 @@ const FillStyle kBack{{0, 0, 0, 0, 0, 0, 0, 0}, 15, 0};
 
 // Who is in front at each pixel: -1 a clear or nothing, 2 s for step s's
 // interior, 2 s + 1 for its outline.
-std::vector<int> owners(const DrawingRecord& record) {
-  std::vector<int> owner(kWidth * kHeight, -1);
+std::vector<int> owners(const DrawingRecord& record, int width, int height) {
+  std::vector<int> owner(width * height, -1);
   const std::span<const DrawnStep> steps = record.steps();
   for (size_t s = 0; s < steps.size(); ++s) {
     const Viewport& v = steps[s].viewport;
-    Screen alone{kWidth, kHeight, std::vector<uint8_t>(kWidth * kHeight, 0)};
+    Screen alone{width, height, std::vector<uint8_t>(width * height, 0)};
     if (steps[s].kind == DrawnStep::Kind::kClear) {
       for (int y = v.top; y <= v.bottom; ++y)
-        for (int x = v.left; x <= v.right; ++x) owner[y * kWidth + x] = -1;
+        for (int x = v.left; x <= v.right; ++x) owner[y * width + x] = -1;
       continue;
     }
     const FillStyle inside{{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 1, 1};
@@ -46,8 +46,9 @@ std::vector<int> owners(const DrawingRecord& record) {
 }
 
 // The visible length of every fill's outline, by the painter's picture.
-double painters_visible_length(const DrawingRecord& record) {
-  const std::vector<int> owner = owners(record);
+double painters_visible_length(const DrawingRecord& record, int width = kWidth,
+                                int height = kHeight) {
+  const std::vector<int> owner = owners(record, width, height);
   double length = 0;
   const std::span<const DrawnStep> steps = record.steps();
   for (size_t s = 0; s < steps.size(); ++s) {
@@ -60,12 +61,12 @@ double painters_visible_length(const DrawingRecord& record) {
       const int bx = v.left + p[2 * ((i + 1) % n)], by = v.top + p[2 * ((i + 1) % n) + 1];
       const int d = std::max(std::abs(bx - ax), std::abs(by - ay));
       if (d == 0) continue;
-      Screen line{kWidth, kHeight, std::vector<uint8_t>(kWidth * kHeight, 0)};
+      Screen line{width, height, std::vector<uint8_t>(width * height, 0)};
       draw_line(line, v, ax, ay, bx, by, 1);
       double shown = 0;
-      for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-          if (!line.at(x, y) || owner[y * kWidth + x] != 2 * static_cast<int>(s) + 1) continue;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+          if (!line.at(x, y) || owner[y * width + x] != 2 * static_cast<int>(s) + 1) continue;
           const int t = std::abs(bx - ax) >= std::abs(by - ay) ? std::abs(x - ax) : std::abs(y - ay);
           shown += (t == 0 || t == d) ? 0.5 : 1.0;
         }
@@ -85,8 +86,9 @@ double total_length(const std::vector<Polylines>& outlines) {
   return length;
 }
 
-std::vector<Polylines> outlines_of(const DrawingRecord& record) {
-  Screen mask = outline_mask(record, kWidth, kHeight);
+std::vector<Polylines> outlines_of(const DrawingRecord& record, int width = kWidth,
+                                   int height = kHeight) {
+  Screen mask = outline_mask(record, width, height);
   return visible_outlines(record, mask);
 }
 
@@ -132,6 +134,31 @@ TEST(VisibleOutline, LengthIsThePaintersVisibleLength) {
     EXPECT_GT(expected, 0);
     EXPECT_NEAR(total_length(outlines_of(record)), expected, 0.01 * expected);
   }
+}
+
+// A page wider than the columns walked together: the strips' pieces add up
+// to the whole visible outline, and meet end to end where they are cut.
+TEST(VisibleOutline, WidePageWalkedInStrips) {
+  const int width = 700, height = 120;
+  const Viewport whole{0, 0, width - 1, height - 1};
+  DrawingRecord record;
+  record.clear(whole, 0);
+  for (std::vector<int16_t> row : ridge_rows(25, 40)) {
+    for (size_t i = 0; i < row.size(); i += 2) row[i] = static_cast<int16_t>(row[i] * 5);
+    record.fill(whole, row.size() / 2, row.data(), kBack, 15);
+  }
+  const double expected = painters_visible_length(record, width, height);
+  EXPECT_GT(expected, 1000);
+  const std::vector<Polylines> outlines = outlines_of(record, width, height);
+  EXPECT_NEAR(total_length(outlines), expected, 0.01 * expected);
+  // A piece cut at a strip's edge ends where the next begins.
+  size_t at_edges = 0;
+  for (const Polylines& lines : outlines)
+    for (size_t line = 0; line < lines.size(); ++line) {
+      const float x = lines.xy[2 * (lines.ends[line] - 1)];
+      if (x == 255.5f || x == 511.5f) ++at_edges;
+    }
+  EXPECT_GT(at_edges, 0u);
 }
 
 TEST(VisibleOutline, WhatIsWhollyHiddenHasNone) {
