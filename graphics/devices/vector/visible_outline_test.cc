@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "graphics/raster/line_columns.h"
 #include "graphics/raster/raster.h"
 #include "outline_mask.h"
 #include "subprocess.h"
@@ -331,6 +333,102 @@ TEST(VisibleOutline, LinesDeviceStrokesTheVisibleOutlineOnce) {
   EXPECT_NE(svg.find("stroke:rgb(0%,0%,0%)"), std::string::npos);
   EXPECT_EQ(svg.find("stroke:rgb(100%,100%,100%)"), std::string::npos);
   EXPECT_EQ(svg.find("fill:rgb(0%,0%,0%)"), std::string::npos);  // no interior, no black page
+}
+
+// The terrain grid's picture, 403 columns and 344 rows of sin(x y) laid
+// out on 920 x 690 as zelto lays them out at scale 1 (a height unit of 229
+// pixels, columns and rows a pixel apart): its rows a pixel apart, many
+// showing a few pixels each between their neighbours.
+std::vector<std::vector<int16_t>> terrain_rows() {
+  const int columns = 403, rows = 344;
+  const double span = 1.75 * 3.14159265358979;
+  std::vector<double> values;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c)
+      values.push_back(std::sin((span * c / (columns - 1)) * (span * r / (rows - 1))));
+  const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+  const double low = *lo, range = *hi - *lo;
+  std::vector<std::vector<int16_t>> out;
+  const int shift = 229, left = 114;
+  for (int r = 0; r < rows; ++r) {
+    std::vector<int16_t> row = {static_cast<int16_t>(left + r), static_cast<int16_t>(shift + r)};
+    for (int c = 0; c < columns; ++c) {
+      const double v = 0.05 + (values[static_cast<size_t>(r) * columns + c] - low) / range;
+      row.insert(row.end(), {static_cast<int16_t>(left + r + c),
+                             static_cast<int16_t>(shift + r - static_cast<int>(v * shift))});
+    }
+    row.insert(row.end(), {static_cast<int16_t>(left + r + columns - 1), static_cast<int16_t>(shift + r)});
+    out.push_back(row);
+  }
+  return out;
+}
+
+// The painters' visible length, as painters_visible_length has it, for a
+// page too large to scan whole for every edge, each edge's pixels asked of
+// the raster's line by columns; and with a vertex's pixel counted once: an
+// edge's half of it counts where the outline goes on beyond it along that
+// edge, or where the edge is the one walked first (the first edge's start,
+// any edge's end but the last's), which draws the pixel's half up to the
+// vertex. Rows a pixel apart show many single pixels at their vertices.
+double painters_visible_length_by_columns(const DrawingRecord& record, int width, int height) {
+  const std::vector<int> owner = owners(record, width, height);
+  double length = 0;
+  const std::span<const DrawnStep> steps = record.steps();
+  for (size_t s = 0; s < steps.size(); ++s) {
+    if (steps[s].kind != DrawnStep::Kind::kFill) continue;
+    const std::span<const int16_t> p = record.points(steps[s]);
+    const size_t n = steps[s].n;
+    for (size_t i = 0; i < n; ++i) {
+      const int ax = p[2 * i], ay = p[2 * i + 1];
+      const int bx = p[2 * ((i + 1) % n)], by = p[2 * ((i + 1) % n) + 1];
+      const int d = std::max(std::abs(bx - ax), std::abs(by - ay));
+      if (d == 0) continue;
+      const LineColumns line(ax, ay, bx, by);
+      std::vector<uint8_t> shows(static_cast<size_t>(d) + 1, 0);
+      for (int64_t x = line.first_x(); x <= line.last_x(); ++x) {
+        const ScanRun run = line.at(x);
+        for (int64_t y = run.lo; y <= run.hi; ++y) {
+          if (x < 0 || y < 0 || x >= width || y >= height) continue;
+          if (owner[static_cast<size_t>(y) * width + x] != 2 * static_cast<int>(s) + 1) continue;
+          const int64_t t = std::abs(bx - ax) >= std::abs(by - ay) ? std::abs(x - ax) : std::abs(y - ay);
+          shows[static_cast<size_t>(t)] = 1;
+        }
+      }
+      double shown = 0;
+      for (int t = 1; t < d; ++t) shown += shows[static_cast<size_t>(t)];
+      if (shows[0] && (i == 0 || shows[1])) shown += 0.5;
+      if (shows[static_cast<size_t>(d)] && (i + 1 < n || shows[static_cast<size_t>(d) - 1])) shown += 0.5;
+      length += std::hypot(bx - ax, by - ay) * shown / d;
+    }
+  }
+  return length;
+}
+
+// The terrain drawn for lines alone: every visible pixel's outline stroked
+// once, the paths' length that of the visible outline.
+TEST(VisibleOutline, TerrainLinesAreTheVisibleOutlineOnce) {
+  const int width = 920, height = 690;
+  const Viewport whole{0, 0, width - 1, height - 1};
+  TempDir dir;
+  const Screen screen{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height)};
+  int16_t code = 0;
+  Reason reason;
+  DeviceSetup setup{dir.file("t.svg"), screen, "zelto - t"};
+  setup.lines = true;
+  std::unique_ptr<Device> device = start_svg_device(setup, code, reason);
+  ASSERT_TRUE(device) << reason;
+  DrawingRecord record;
+  device->cleared(whole, 0);
+  record.clear(whole, 0);
+  for (const std::vector<int16_t>& row : terrain_rows()) {
+    device->filled(whole, row.size() / 2, row.data(), kBack, 15);
+    record.fill(whole, row.size() / 2, row.data(), kBack, 15);
+  }
+  ASSERT_EQ(device->close(screen), std::nullopt);
+  const double expected = painters_visible_length_by_columns(record, width, height);
+  EXPECT_GT(expected, 50000);
+  EXPECT_NEAR(total_length(outlines_of(record, width, height)), expected, 0.01 * expected);
+  EXPECT_NEAR(svg_path_length(dir.read("t.svg")), expected, 0.01 * expected);
 }
 
 }  // namespace
