@@ -14,6 +14,7 @@
 #include "visible_outline.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <new>
 #include <cstdlib>
@@ -49,8 +50,11 @@ class PolygonWalk {
   PolygonWalk(Screen& mask, int first, int last) : mask_(mask), first_(first), last_(last) {}
 
   // Adds the visible outline of the step's polygon to `out`.
+  // The edges of the ranges [from, to) in `skips`, where the caller knows
+  // them to miss the columns walked, are passed over as edges that show
+  // nothing.
   void walk(const DrawnStep& step, std::span<const int16_t> points, std::span<const float> offsets,
-            Polylines& out) {
+            Polylines& out, std::span<const std::pair<size_t, size_t>> skips = {}) {
     out_ = &out;
     const size_t n = step.n;
     if (n == 0) return;
@@ -71,7 +75,18 @@ class PolygonWalk {
       return std::pair<double, double>(x + double{offsets[2 * (i % n)]},
                                        y + double{offsets[2 * (i % n) + 1]});
     };
+    size_t skip = 0;
     for (size_t i = 0; i < n; ++i) {
+      while (skip < skips.size() && skips[skip].second <= i) ++skip;
+      if (skip < skips.size() && skips[skip].first == i) {
+        // As the edges walked would leave it: nothing open, nothing shared.
+        for (size_t p : before_)
+          if (mask_.pixels[p] == kLastEdge) mask_.pixels[p] = kTaken;
+        before_.clear();
+        open_ = false;
+        i = skips[skip].second - 1;
+        continue;
+      }
       edge_ = i;
       last_edge_ = i + 1 == n && n > 1;
       std::tie(from_x_, from_y_) = exact(i, at(i));
@@ -213,6 +228,37 @@ class PolygonWalk {
   std::vector<size_t> taken_, before_, this_;
 };
 
+// For a row profile (its vertices 1 to n - 2 left to right, relative to
+// the viewport's left): the edges between those vertices that lie wholly
+// left of the columns first to last, and those wholly right of them, as
+// ranges [from, to) in order, which a walk of those columns passes over;
+// none for any other polygon. A row's edges beyond its part in the strip
+// are most of its edges there.
+std::array<std::pair<size_t, size_t>, 2> edges_missing(const DrawnStep& step,
+                                                       std::span<const int16_t> points,
+                                                       bool monotone, int first, int last) {
+  std::array<std::pair<size_t, size_t>, 2> skips{};
+  if (!monotone) return skips;
+  const size_t n = step.n;
+  const auto x = [&](size_t i) { return int64_t{step.viewport.left} + points[2 * i]; };
+  // The first vertex of 1 to n - 2 for which `beyond` holds, n - 2 if none.
+  const auto first_where = [&](auto beyond) {
+    size_t lo = 1, hi = n - 2;
+    while (lo < hi) {
+      const size_t mid = (lo + hi) / 2;
+      if (beyond(x(mid))) hi = mid; else lo = mid + 1;
+    }
+    return lo;
+  };
+  // Edge i runs from vertex i to vertex i + 1: it ends left of the strip
+  // when vertex i + 1 does, and starts right of it when vertex i does.
+  const size_t reaching = first_where([&](int64_t v) { return v >= first; });
+  if (reaching > 2) skips[0] = {1, reaching - 1};
+  const size_t past = first_where([&](int64_t v) { return v > last; });
+  if (past < n - 2) skips[1] = {past, n - 2};
+  return skips;
+}
+
 }  // namespace
 
 std::vector<Polylines> visible_outlines(const DrawingRecord& record, Screen& mask) {
@@ -222,16 +268,21 @@ std::vector<Polylines> visible_outlines(const DrawingRecord& record, Screen& mas
   // however many threads walk them, so the file is too.
   const size_t strips = static_cast<size_t>(std::max(1, (mask.width + kStrip - 1) / kStrip));
   std::vector<std::vector<Polylines>> pieces(strips, std::vector<Polylines>(steps.size()));
-  // Each fill's columns, so that a strip passes over the fills that miss it.
+  // Each fill's columns, so that a strip passes over the fills that miss it;
+  // and whether it is a row profile, its vertices left to right.
   std::vector<std::pair<int64_t, int64_t>> across(steps.size(), {0, -1});
+  std::vector<bool> monotone(steps.size(), false);
   for (size_t s = 0; s < steps.size(); ++s) {
     if (steps[s].kind != DrawnStep::Kind::kFill || steps[s].n == 0) continue;
     const std::span<const int16_t> p = record.points(steps[s]);
     int16_t lo = p[0], hi = p[0];
+    bool rising = steps[s].n >= 4;
     for (size_t i = 2; i < p.size(); i += 2) {
       lo = std::min(lo, p[i]);
       hi = std::max(hi, p[i]);
+      if (i >= 4 && i + 2 < p.size()) rising = rising && p[i] >= p[i - 2];
     }
+    monotone[s] = rising;
     across[s] = {int64_t{steps[s].viewport.left} + lo, int64_t{steps[s].viewport.left} + hi};
   }
   std::atomic<size_t> next{0};
@@ -245,7 +296,10 @@ std::vector<Polylines> visible_outlines(const DrawingRecord& record, Screen& mas
         for (size_t s = steps.size(); s-- > 0;) {
           if (steps[s].kind != DrawnStep::Kind::kFill) continue;
           if (across[s].second < first || across[s].first > first + kStrip - 1) continue;
-          walk.walk(steps[s], record.points(steps[s]), record.offsets(steps[s]), pieces[strip][s]);
+          const auto skips = edges_missing(steps[s], record.points(steps[s]), monotone[s], first,
+                                           first + kStrip - 1);
+          walk.walk(steps[s], record.points(steps[s]), record.offsets(steps[s]), pieces[strip][s],
+                    skips);
         }
       }
     } catch (const std::bad_alloc&) {
