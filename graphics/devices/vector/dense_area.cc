@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <vector>
 
 #include "base/cores.h"
@@ -28,7 +29,8 @@ void in_bands(int rows, const Body& body) {
   const int bands = std::max(1, std::min(static_cast<int>(usable_cores()), rows / 64));
   run_in_parts(static_cast<unsigned>(bands), [&](unsigned band) {
     const int b = static_cast<int>(band);
-    body(static_cast<int>(int64_t{rows} * b / bands), static_cast<int>(int64_t{rows} * (b + 1) / bands));
+    body(static_cast<int>(int64_t{rows} * b / bands), static_cast<int>(int64_t{rows} * (b + 1) / bands),
+         band);
   });
 }
 
@@ -44,51 +46,56 @@ Polylines take_dense_area(Screen& mask, double tolerance) {
   std::vector<uint8_t> one(mask.pixels.size()), other(mask.pixels.size());
   const auto row = [w](std::vector<uint8_t>& v, int y) { return v.data() + static_cast<size_t>(y) * w; };
   // Three lit across, then three such down: a block's top left corner;
-  // then every pixel of the blocks. Each pass a band of rows at a time.
-  in_bands(height, [&](int first, int end) {
-    for (int y = first; y < end; ++y) {
-      const uint8_t* m = lit + static_cast<size_t>(y) * w;
-      uint8_t* h = row(one, y);
-      for (size_t x = 0; x + 2 < w; ++x) h[x] = m[x] & m[x + 1] & m[x + 2] & 1;
-      h[w - 2] = h[w - 1] = 0;
-    }
-  });
-  in_bands(height, [&](int first, int end) {
-    for (int y = first; y < end; ++y) {
-      uint8_t* b = row(other, y);
-      if (y + 2 >= height) {
-        std::fill(b, b + w, 0);
-        continue;
+  // then every pixel of the blocks. A band of rows at a time, each with
+  // the two rows round it that its blocks reach.
+  std::vector<char> short_of_memory(usable_cores() + 1, 0);
+  in_bands(height, [&](int first, int end, unsigned band) {
+    try {
+      const int from = std::max(0, first - 2), to = std::min(height, end + 2);
+      std::vector<uint8_t> across(static_cast<size_t>(to - from) * w), corner(across.size());
+      const auto at = [&](std::vector<uint8_t>& v, int y) {
+        return v.data() + static_cast<size_t>(y - from) * w;
+      };
+      for (int y = from; y < to; ++y) {
+        const uint8_t* m = lit + static_cast<size_t>(y) * w;
+        uint8_t* h = at(across, y);
+        for (size_t x = 0; x + 2 < w; ++x) h[x] = m[x] & m[x + 1] & m[x + 2] & 1;
+        h[w - 2] = h[w - 1] = 0;
       }
-      const uint8_t *h0 = row(one, y), *h1 = row(one, y + 1), *h2 = row(one, y + 2);
-      for (size_t x = 0; x < w; ++x) b[x] = h0[x] & h1[x] & h2[x];
+      for (int y = from; y < end; ++y) {
+        uint8_t* c = at(corner, y);
+        if (y + 2 >= height) {
+          std::fill(c, c + w, 0);
+          continue;
+        }
+        const uint8_t *h0 = at(across, y), *h1 = at(across, y + 1), *h2 = at(across, y + 2);
+        for (size_t x = 0; x < w; ++x) c[x] = h0[x] & h1[x] & h2[x];
+      }
+      for (int y = first; y < end; ++y) {
+        // A pixel is in a block whose corner is up to two left and two up.
+        uint8_t* v = at(across, y);  // its rows are done with
+        const uint8_t* c0 = at(corner, y);
+        const uint8_t* c1 = y - 1 >= from ? at(corner, y - 1) : c0;
+        const uint8_t* c2 = y - 2 >= from ? at(corner, y - 2) : c1;
+        for (size_t x = 0; x < w; ++x) v[x] = c0[x] | c1[x] | c2[x];
+        uint8_t* a = row(other, y);
+        a[0] = v[0];
+        a[1] = v[0] | v[1];
+        for (size_t x = 2; x < w; ++x) a[x] = v[x] | v[x - 1] | v[x - 2];
+      }
+    } catch (const std::bad_alloc&) {
+      short_of_memory[band] = 1;
     }
   });
-  in_bands(height, [&](int first, int end) {
-    for (int y = first; y < end; ++y) {
-      uint8_t* v = row(one, y);
-      const uint8_t* b0 = row(other, y);
-      const uint8_t* b1 = y >= 1 ? row(other, y - 1) : b0;
-      const uint8_t* b2 = y >= 2 ? row(other, y - 2) : b1;
-      for (size_t x = 0; x < w; ++x) v[x] = b0[x] | b1[x] | b2[x];
-    }
-  });
-  in_bands(height, [&](int first, int end) {
-    for (int y = first; y < end; ++y) {
-      uint8_t* a = row(other, y);
-      const uint8_t* v = row(one, y);
-      a[0] = v[0];
-      a[1] = v[0] | v[1];
-      for (size_t x = 2; x < w; ++x) a[x] = v[x] | v[x - 1] | v[x - 2];
-    }
-  });
+  if (std::find(short_of_memory.begin(), short_of_memory.end(), 1) != short_of_memory.end())
+    throw std::bad_alloc();
   // The outline pixels beside the blocks join them, twice over: the ends
   // of the rows that run into an area, and the odd pixels between its
   // blocks, are drawn with it rather than as strokes a pixel long.
   std::vector<uint8_t>* area = &other;
   std::vector<uint8_t>* spare = &one;
   for (int step = 0; step < kGrowth; ++step) {
-    in_bands(height, [&](int first, int end) {
+    in_bands(height, [&](int first, int end, unsigned) {
       for (int y = first; y < end; ++y) {
         const uint8_t* a = row(*area, y);
         const uint8_t* up = y > 0 ? row(*area, y - 1) : a;
@@ -110,7 +117,7 @@ Polylines take_dense_area(Screen& mask, double tolerance) {
   const size_t cw = w + 1;
   std::vector<uint8_t> out(cw * (static_cast<size_t>(height) + 1), 0);
   const std::vector<uint8_t>& in = *area;
-  in_bands(height + 1, [&](int first, int end) {
+  in_bands(height + 1, [&](int first, int end, unsigned) {
     for (int y = first; y < end; ++y) {
       uint8_t* o = out.data() + static_cast<size_t>(y) * cw;
       const uint8_t* above = y > 0 ? in.data() + static_cast<size_t>(y - 1) * w : nullptr;
@@ -123,7 +130,7 @@ Polylines take_dense_area(Screen& mask, double tolerance) {
       }
     }
   });
-  in_bands(height, [&](int first, int end) {
+  in_bands(height, [&](int first, int end, unsigned) {
     for (size_t p = static_cast<size_t>(first) * w; p < static_cast<size_t>(end) * w; ++p)
       mask.pixels[p] = static_cast<uint8_t>(mask.pixels[p] & ~in[p]);
   });
