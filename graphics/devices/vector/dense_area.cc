@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -21,6 +23,21 @@ enum : uint8_t { kRight = 1, kDown = 2, kLeft = 4, kUp = 8 };
 // wide is shorter written as its strokes than as a shape.
 constexpr int kBlock = 3;
 constexpr int kGrowth = 2;
+
+// Bytes left unset until written.
+class Bytes {
+ public:
+  explicit Bytes(size_t n) : data_(new uint8_t[n]), size_(n) {}
+  uint8_t* data() { return data_.get(); }
+  const uint8_t* data() const { return data_.get(); }
+  size_t size() const { return size_; }
+  uint8_t& operator[](size_t i) { return data_[i]; }
+  uint8_t operator[](size_t i) const { return data_[i]; }
+
+ private:
+  std::unique_ptr<uint8_t[]> data_;
+  size_t size_;
+};
 
 // Runs body(first, end) over bands of the rows 0 to rows - 1, on several
 // threads; returns when all are done.
@@ -43,8 +60,10 @@ Polylines take_dense_area(Screen& mask, double tolerance) {
   if (width < kBlock || height < kBlock)
     return loops;
   const uint8_t* const lit = mask.pixels.data();
-  std::vector<uint8_t> one(mask.pixels.size()), other(mask.pixels.size());
-  const auto row = [w](std::vector<uint8_t>& v, int y) { return v.data() + static_cast<size_t>(y) * w; };
+  // Left unset: each pass writes every byte that a later one reads, and the
+  // passes share the first touch of their pages among the threads.
+  Bytes one(mask.pixels.size()), other(mask.pixels.size());
+  const auto row = [w](Bytes& v, int y) { return v.data() + static_cast<size_t>(y) * w; };
   // Three lit across, then three such down: a block's top left corner;
   // then every pixel of the blocks. A band of rows at a time, each with
   // the two rows round it that its blocks reach.
@@ -92,8 +111,8 @@ Polylines take_dense_area(Screen& mask, double tolerance) {
   // The outline pixels beside the blocks join them, twice over: the ends
   // of the rows that run into an area, and the odd pixels between its
   // blocks, are drawn with it rather than as strokes a pixel long.
-  std::vector<uint8_t>* area = &other;
-  std::vector<uint8_t>* spare = &one;
+  Bytes* area = &other;
+  Bytes* spare = &one;
   for (int step = 0; step < kGrowth; ++step) {
     in_bands(height, [&](int first, int end, unsigned) {
       for (int y = first; y < end; ++y) {
@@ -110,26 +129,42 @@ Polylines take_dense_area(Screen& mask, double tolerance) {
     });
     std::swap(area, spare);
   }
-  if (std::find(area->begin(), area->end(), 1) == area->end())
+  if (std::find(area->data(), area->data() + area->size(), 1) == area->data() + area->size())
     return loops;
   // Each corner's edges from the four pixels round it, a band of corner
   // rows at a time.
   const size_t cw = w + 1;
-  std::vector<uint8_t> out(cw * (static_cast<size_t>(height) + 1), 0);
-  const std::vector<uint8_t>& in = *area;
-  in_bands(height + 1, [&](int first, int end, unsigned) {
+  // Each corner row padded with a row of nothing above and below the
+  // page, and a column of nothing either side.
+  Bytes out(cw * (static_cast<size_t>(height) + 1));
+  const Bytes& in = *area;
+  in_bands(height + 1, [&](int first, int end, unsigned band) {
+    std::vector<uint8_t> above, below;
+    try {
+      above.assign(w + 2, 0);
+      below.assign(w + 2, 0);
+    } catch (const std::bad_alloc&) {
+      short_of_memory[band] = 1;
+      return;
+    }
     for (int y = first; y < end; ++y) {
       uint8_t* o = out.data() + static_cast<size_t>(y) * cw;
-      const uint8_t* above = y > 0 ? in.data() + static_cast<size_t>(y - 1) * w : nullptr;
-      const uint8_t* below = y < height ? in.data() + static_cast<size_t>(y) * w : nullptr;
+      // Pixel x of a row at x + 1, nothing at 0 and w + 1.
+      if (y > 0) std::copy_n(in.data() + static_cast<size_t>(y - 1) * w, w, above.data() + 1);
+      else std::fill(above.begin(), above.end(), 0);
+      if (y < height) std::copy_n(in.data() + static_cast<size_t>(y) * w, w, below.data() + 1);
+      else std::fill(below.begin(), below.end(), 0);
+      const uint8_t* a = above.data();
+      const uint8_t* b = below.data();
       for (size_t x = 0; x <= w; ++x) {
-        const uint8_t tl = above && x > 0 ? above[x - 1] : 0, tr = above && x < w ? above[x] : 0;
-        const uint8_t bl = below && x > 0 ? below[x - 1] : 0, br = below && x < w ? below[x] : 0;
+        const uint8_t tl = a[x], tr = a[x + 1], bl = b[x], br = b[x + 1];
         o[x] = static_cast<uint8_t>((br & ~tr & 1) * kRight | (bl & ~br & 1) * kDown |
                                     (tl & ~bl & 1) * kLeft | (tr & ~tl & 1) * kUp);
       }
     }
   });
+  if (std::find(short_of_memory.begin(), short_of_memory.end(), 1) != short_of_memory.end())
+    throw std::bad_alloc();
   in_bands(height, [&](int first, int end, unsigned) {
     for (size_t p = static_cast<size_t>(first) * w; p < static_cast<size_t>(end) * w; ++p)
       mask.pixels[p] = static_cast<uint8_t>(mask.pixels[p] & ~in[p]);
@@ -137,7 +172,17 @@ Polylines take_dense_area(Screen& mask, double tolerance) {
 
   Polylines traced;
   std::vector<int64_t> corners;  // of the loop being traced, where it turns, (x, y) pairs
-  for (size_t start = 0; start < out.size(); ++start) {
+  const size_t corners_in_all = out.size();
+  for (size_t start = 0; start < corners_in_all; ++start) {
+    // Most corners have no edge: passed over eight at a time.
+    if (start + 8 <= corners_in_all && start % 8 == 0) {
+      uint64_t eight;
+      std::memcpy(&eight, out.data() + start, sizeof eight);
+      if (eight == 0) {
+        start += 7;
+        continue;
+      }
+    }
     if (!out[start]) continue;
     int64_t x = static_cast<int64_t>(start % cw), y = static_cast<int64_t>(start / cw);
     uint8_t heading = 0;
