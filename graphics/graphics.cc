@@ -41,6 +41,7 @@ struct Graphics {
   GridShape grid;  // of the picture to come, for the choice of mode
   SurfaceSource* source = nullptr;  // what draws it again for a device's views
   bool lines = false;  // vectors as outlines alone
+  bool smooth = false;  // vectors at the points before rounding
   // Row polygons that fillpoly has taken but not yet drawn: they are drawn
   // together, nearest first, before anything looks at the screen or draws
   // anything else on it.
@@ -111,6 +112,7 @@ void graph_set_grid(int columns, int rows) { g.grid = {columns, rows}; }
 
 void graph_set_source(SurfaceSource* source) { g.source = source; }
 void graph_set_lines(bool lines) { g.lines = lines; }
+void graph_set_smooth(bool smooth) { g.smooth = smooth; }
 
 namespace {
 
@@ -176,7 +178,7 @@ void initgraph(int16_t* graphdriver, int16_t* graphmode, const char*) {
     std::unique_ptr<Device> device =
         start_device(*entry,
                      {attempt.argument, *screen, g.title, g.grid, g.lines, g.source,
-                      choice.crosswise, choice.named},
+                      choice.crosswise, choice.named, g.smooth},
                      &code, &reason);
     if (!device) {
       if (!reason.empty())
@@ -253,12 +255,17 @@ void setfillpattern(const char* upattern, int16_t color) {
   g.fill.fill_colour = static_cast<uint8_t>(color);
 }
 
-void fillpoly(size_t numpoints, const int16_t* polypoints) {
+namespace {
+
+void fill_points(size_t numpoints, const int16_t* polypoints, const double* exact) {
   if (!open_or_record() || !polypoints)
     return;
   g.fill.back_colour = g.back_colour;
   // A vector device draws each polygon as it comes, in order.
-  g.device->filled(g.viewport, numpoints, polypoints, g.fill, g.colour);
+  if (exact)
+    g.device->filled_exact(g.viewport, numpoints, polypoints, exact, g.fill, g.colour);
+  else
+    g.device->filled(g.viewport, numpoints, polypoints, g.fill, g.colour);
   // The viewer's rows are held, to be drawn together front to back: a run
   // of them costs their columns rather than their areas. Anything else is
   // drawn at once, after the rows before it.
@@ -278,6 +285,16 @@ void fillpoly(size_t numpoints, const int16_t* polypoints) {
   g.blank = false;
   fill_polygon(*g.screen, g.viewport, numpoints, polypoints, g.fill, g.colour);
   tell_changed(*g.screen);
+}
+
+}  // namespace
+
+void fillpoly(size_t numpoints, const int16_t* polypoints) {
+  fill_points(numpoints, polypoints, nullptr);
+}
+
+void fillpoly_exact(size_t numpoints, const int16_t* polypoints, const double* exact) {
+  fill_points(numpoints, polypoints, exact);
 }
 
 void closegraph() {

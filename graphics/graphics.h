@@ -34,6 +34,13 @@ void setfillpattern(const char* upattern, int16_t color);
 // a key is awaited or the screen is looked at or closed, with the same
 // pixels as when drawn one by one.
 void fillpoly(size_t numpoints, const int16_t* polypoints);
+// fillpoly, telling a device that writes vectors where the points lay
+// before they were rounded to whole pixels: `exact` holds numpoints (x, y)
+// pairs, each within a pixel of its point (one further off is taken as its
+// point). The screen gets the polygon of polypoints, as from fillpoly; a
+// device set smooth (graph_set_smooth) draws its vertices at the exact
+// positions.
+void fillpoly_exact(size_t numpoints, const int16_t* polypoints, const double* exact);
 void closegraph();
 
 // One key: from the open device while the graphics screen is open, else from
@@ -60,6 +67,12 @@ void graph_set_source(SurfaceSource* source);
 // black on a white page, with no interior painted (zelto --lines); the
 // other devices take no notice. Set it before initgraph.
 void graph_set_lines(bool lines);
+// Whether a device that writes vectors puts the vertices where fillpoly_exact
+// says they lay before rounding, so that lines stay smooth however closely
+// the file is looked at (zelto --smooth), rather than at whole pixels, where
+// the file rendered at the screen's size is the screen's picture. Set it
+// before initgraph.
+void graph_set_smooth(bool smooth);
 
 // Closes the graphics screen without the device's output (no file is written,
 // the terminal is given back): for a failure that ends the process while the

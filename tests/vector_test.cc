@@ -47,9 +47,12 @@ class VectorFiles : public ::testing::Test {
   }
 
   RunResult view(const std::string& grid, const std::string& device, const std::string& answer,
-                 const std::string& size, const RunOptions& options = {}) {
-    return run({kZelto, dir.file(grid)}, {"ZELTO_DEVICE=" + device, "ZELTO_SIZE=" + size},
-               answer, "", options);
+                 const std::string& size, const RunOptions& options = {},
+                 const std::vector<std::string>& flags = {}) {
+    std::vector<std::string> words = {kZelto};
+    words.insert(words.end(), flags.begin(), flags.end());
+    words.push_back(dir.file(grid));
+    return run(words, {"ZELTO_DEVICE=" + device, "ZELTO_SIZE=" + size}, answer, "", options);
   }
 
   TempDir dir;
@@ -61,6 +64,9 @@ TEST_F(VectorFiles, RenderedBackTheyShowTheScreen) {
     std::string answer;
     int width;
     int height;
+    std::vector<std::string> flags = {};  // for the png device and the vector files
+    std::vector<std::string> vector_flags = {};  // for the vector files alone
+    double least = 0.97;  // the share of pixels that agree
   };
   const Case cases[] = {
       {"ripple.dat", "1\n", 640, 480},
@@ -70,22 +76,36 @@ TEST_F(VectorFiles, RenderedBackTheyShowTheScreen) {
       // Rows a pixel apart over most of the picture: the joined and
       // simplified outlines must still land on the screen's pixels.
       {"1000x1000.dat", "1\n", 2668, 2001},
+      // The views of the command line, and a grid drawn reduced.
+      {"403x344.dat", "1\n", 1076, 807, {"--from=east"}},
+      {"ripple.dat", "1\n", 640, 480, {"--from=north", "--height=0.4"}},
+      {"403x344.dat", "1\n", 920, 690, {"--height=2.5"}},
+      {"403x344.dat", "1\n", 808, 606, {"--rows=80"}},
+      // The vertices before rounding: each within a pixel of the screen's.
+      {"ripple.dat", "1\n", 640, 480, {}, {"--smooth"}, 0.95},
+      {"403x344.dat", "1\n", 1076, 807, {"--from=west"}, {"--smooth"}, 0.95},
+      {"403x344.dat", "0.7\n", 920, 690, {"--rows=100"}, {"--smooth"}, 0.95},
   };
   for (const Case& c : cases) {
     const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
-    const RunResult raster = view(c.grid, "png:" + dir.file("screen.png"), c.answer, size);
+    const RunResult raster =
+        view(c.grid, "png:" + dir.file("screen.png"), c.answer, size, {}, c.flags);
     ASSERT_EQ(raster.status, 0) << raster.err;
     std::string reason;
     const std::optional<Screen> screen = read_png(dir.file("screen.png"), &reason);
     ASSERT_TRUE(screen) << reason;
 
     for (const Format& format : kFormats) {
-      SCOPED_TRACE(c.grid + " at " + c.answer + " as " + format.name);
+      std::vector<std::string> flags = c.flags;
+      flags.insert(flags.end(), c.vector_flags.begin(), c.vector_flags.end());
+      std::string named;
+      for (const std::string& flag : flags) named += " " + flag;
+      SCOPED_TRACE(c.grid + named + " at " + c.answer + " as " + format.name);
       const std::string file = dir.file("picture." + format.name);
-      const RunResult vector = view(c.grid, format.name + ":" + file, c.answer, size);
+      const RunResult vector = view(c.grid, format.name + ":" + file, c.answer, size, {}, flags);
       EXPECT_EQ(vector.status, 0) << vector.err;
       EXPECT_EQ(vector.out, raster.out);
-      EXPECT_EQ(vector.err, "");
+      EXPECT_EQ(vector.err, raster.err);
 
       const std::string rendered = dir.file("rendered.png");
       const RunResult render = run(format.render(file, c.width, c.height, rendered), {}, "");
@@ -94,10 +114,25 @@ TEST_F(VectorFiles, RenderedBackTheyShowTheScreen) {
       const std::optional<Screen> back = read_png_nearest(rendered, black_white, &reason);
       ASSERT_TRUE(back) << reason;
       const Agreement agreement = compare_pictures(*screen, *back, 15);
-      EXPECT_GE(agreement.same, 0.97);
+      EXPECT_GE(agreement.same, c.least);
       EXPECT_EQ(agreement.far, 0u);
     }
   }
+}
+
+// --smooth moves the vertices off the whole pixels, by less than one: the
+// file is another, its lines where the plain file's are but for a pixel.
+TEST_F(VectorFiles, SmoothVerticesLieOffTheWholePixels) {
+  const RunResult plain = view("ripple.dat", "svg:" + dir.file("plain.svg"), "1\n", "");
+  const RunResult smooth =
+      view("ripple.dat", "svg:" + dir.file("smooth.svg"), "1\n", "", {}, {"--smooth"});
+  ASSERT_EQ(plain.status, 0);
+  ASSERT_EQ(smooth.status, 0);
+  EXPECT_EQ(smooth.out, plain.out);
+  const std::string a = dir.read("plain.svg"), b = dir.read("smooth.svg");
+  EXPECT_NE(a, b);
+  // The same page and the same strokes, other numbers.
+  EXPECT_EQ(a.substr(0, a.find(" d=\"")), b.substr(0, b.find(" d=\"")));
 }
 
 TEST_F(VectorFiles, AreValidWithThePageTheScreensSize) {

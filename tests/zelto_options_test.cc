@@ -93,6 +93,7 @@ TEST_F(ZeltoOptions, RefusedBeforeTheGridIsRead) {
       {{"--colour=red"}, "zelto: --colour=red: no such option"},
       {{"--format=xls"}, "zelto: --format=xls: unknown format 'xls': the formats are text, npy, csv and gdal"},
       {{"--lines=yes"}, "zelto: --lines=yes: this option takes no value"},
+      {{"--smooth=1"}, "zelto: --smooth=1: this option takes no value"},
       {{"--rows", "--height=1"}, "zelto: --rows: a value must follow"},
       {{"--size=100x100"}, "zelto: --size=100x100: not a screen size; give WxH, from 320x200 to 8192x8192"},
       {{"--device=plotter"}, "zelto: --device=plotter: no such device; the devices are window, terminal, png:PATH, svg:PATH, pdf:PATH"},

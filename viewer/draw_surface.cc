@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "base/reason.h"
 #include "graphics/graphics.h"
@@ -124,18 +125,43 @@ int16_t* draw_surface() {
   }
   // A large grid's rows are laid out on other threads, ahead of this one.
   RowFeed rows(layout, ar, dim1, dim2, polypoints);
+  // For --smooth, where each row's points lay before rounding.
+  std::vector<double> exact(options.smooth ? (gaps ? 4 : 2) * room : 0);
+  const auto values_of = [&](int16_t y1) {
+    return ar + static_cast<size_t>(y1) * static_cast<size_t>(dim2);
+  };
   if (!gaps) {
-    for (int16_t y1 = 0; y1 < dim1; ++y1)
-      fillpoly(static_cast<size_t>(dim2) + 2, rows.row(y1));
+    for (int16_t y1 = 0; y1 < dim1; ++y1) {
+      const int16_t* points = rows.row(y1);
+      if (exact.empty()) {
+        fillpoly(static_cast<size_t>(dim2) + 2, points);
+        continue;
+      }
+      lay_out_row_exact(layout, values_of(y1), dim2, points, exact.data());
+      fillpoly_exact(static_cast<size_t>(dim2) + 2, points, exact.data());
+    }
     return polypoints;
   }
   // Each run of values is a piece of its own, so the gaps stay open.
   int16_t* piece = polypoints + 2 * room;
+  double* exact_piece = exact.data() + 2 * room;
   for (int16_t y1 = 0; y1 < dim1; ++y1) {
-    RowPieces pieces(ar + static_cast<size_t>(y1) * static_cast<size_t>(dim2), dim2,
-                     rows.row(y1), piece);
-    while (size_t n = pieces.next())
-      fillpoly(n, piece);
+    const int16_t* points = rows.row(y1);
+    RowPieces pieces(values_of(y1), dim2, points, piece);
+    if (!exact.empty())
+      lay_out_row_exact(layout, values_of(y1), dim2, points, exact.data());
+    while (size_t n = pieces.next()) {
+      if (exact.empty()) {
+        fillpoly(n, piece);
+        continue;
+      }
+      // The baseline's ends are whole; the vertices are the row's columns'.
+      for (size_t i = 0; i < 2 * n; ++i) exact_piece[i] = piece[i];
+      const size_t first = static_cast<size_t>(pieces.first());
+      for (size_t j = 0; j + 2 < n; ++j)
+        exact_piece[2 * j + 3] = exact[2 * (first + j) + 3];
+      fillpoly_exact(n, piece, exact_piece);
+    }
   }
   return polypoints;
 }

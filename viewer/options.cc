@@ -112,7 +112,7 @@ constexpr OptionEntry kOptions[] = {
     {"rows", take_rows},       {"scale", take_scale}, {"device", take_device},
     {"size", take_size},       {"format", take_format}, {"band", take_band},
     {"from", take_from},       {"turn", take_turn},
-    {"lines", nullptr},
+    {"lines", nullptr},        {"smooth", nullptr},
 };
 
 const OptionEntry* entry_named(std::string_view name) {
@@ -148,6 +148,8 @@ Options parse_options(int argc, const char* const* argv) {
         refuse(word, "this option takes no value");
       else if (name == "lines")
         options.lines = true;
+      else if (name == "smooth")
+        options.smooth = true;
       else if (options.info == Options::Info::kNone)
         options.info = name == "help" ? Options::Info::kHelp : Options::Info::kVersion;
       continue;

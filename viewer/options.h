@@ -27,6 +27,7 @@ struct Options {
   std::optional<std::string> format;  // --format: the name of the file's format, unchecked
   std::optional<int> band;            // --band: the band to read, from 1
   bool lines = false;                 // --lines: vector files as outlines alone
+  bool smooth = false;                // --smooth: vector files at the points before rounding
 
   std::optional<std::string> file;  // the grid file; none when no word names it
 

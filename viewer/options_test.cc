@@ -105,6 +105,33 @@ TEST(Options, WhatCanNotBeTakenIsNamed) {
   }
 }
 
+// The options that take no value: each sets its flag alone, a value is
+// refused, and the word after one is not taken as its value.
+TEST(Options, FlagsWithoutValues) {
+  struct Case {
+    std::vector<const char*> words;
+    bool lines, smooth;
+    std::string file, error;
+  } cases[] = {
+      {{"--lines", "g"}, true, false, "g", ""},
+      {{"--smooth", "g"}, false, true, "g", ""},
+      {{"--smooth", "--lines", "g"}, true, true, "g", ""},
+      {{"--smooth", "--", "--lines"}, false, true, "--lines", ""},
+      {{"g"}, false, false, "g", ""},
+      {{"--smooth=yes", "g"}, false, false, "g", "--smooth=yes: this option takes no value"},
+      {{"--smooth=", "g"}, false, false, "g", "--smooth=: this option takes no value"},
+      {{"--smoother", "g"}, false, false, "g", "--smoother: no such option"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[0]);
+    const Options o = parse(c.words);
+    EXPECT_EQ(o.lines, c.lines);
+    EXPECT_EQ(o.smooth, c.smooth);
+    EXPECT_EQ(file_of(o), c.file);
+    EXPECT_EQ(o.error, c.error);
+  }
+}
+
 TEST(Options, TheLaterOfTwoWins) {
   Options o = parse({"--rows=10", "--height", "2", "--rows", "20", "--height=0.5", "g"});
   EXPECT_EQ(o.rows, 20);

@@ -31,6 +31,8 @@ constexpr char kHelp[] =
     "  --format=NAME the file's format, over what it shows: text, npy, csv, gdal\n"
     "  --band=N      the band of a GDAL raster to draw, from 1 (1 by default)\n"
     "  --lines       svg and pdf: the visible outlines alone, black on white\n"
+    "  --smooth      svg and pdf: vertices where the layout puts them before\n"
+    "                rounding, so that lines stay smooth when zoomed\n"
     "\n"
     "Devices:\n"
     "  window     a window on the desktop\n"

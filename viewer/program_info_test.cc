@@ -105,7 +105,8 @@ TEST(ProgramInfo, HelpNamesOnlyTheManualPagesVariables) {
 TEST(ProgramInfo, TheHelpListsTheOptions) {
   const std::string help = info({"--help"});
   for (const char* name : {"--height=H", "--rows=N", "--scale=S", "--device=DEV", "--size=WxH",
-                           "--format=NAME", "--band=N", "--lines", "--from=SIDE", "--turn=DEG",
+                           "--format=NAME", "--band=N", "--lines", "--smooth", "--from=SIDE",
+                           "--turn=DEG",
                            "--help", "--version", " -- ends them"})
     EXPECT_NE(help.find(name), std::string::npos) << name;
 }

@@ -98,3 +98,15 @@ void lay_out_row(const SurfaceLayout& layout, int16_t y1, const float* row_value
   points[last] = wrap16(left + x2 + y2);
   points[last + 1] = base;
 }
+
+void lay_out_row_exact(const SurfaceLayout& layout, const float* row_values, int16_t dim2,
+                       const int16_t* points, double* exact) {
+  const size_t n = static_cast<size_t>(dim2) + 2;
+  for (size_t i = 0; i < 2 * n; ++i) exact[i] = points[i];
+  for (int16_t x1 = 0; x1 < dim2; ++x1) {
+    // Exact in double, as in lay_out_row.
+    const double product = static_cast<double>(row_values[x1]) * layout.shift;
+    if (std::isfinite(product))
+      exact[2 * static_cast<size_t>(x1) + 3] -= product - std::trunc(product);
+  }
+}

@@ -39,3 +39,12 @@ bool layout_is_defined(float scale, int16_t largest);
 // normalised values), and the right end of the baseline.
 void lay_out_row(const SurfaceLayout& layout, int16_t y1, const float* row_values,
                  int16_t dim2, int16_t* points);
+
+// Where lay_out_row's `points` (of the same row) lay before the heights
+// were cut to whole pixels: each vertex's height, value times the height
+// unit, taken whole rather than truncated, so each y is its point's less
+// the part the truncation dropped; the x's and the baseline's ends are
+// whole already. Each pair is within a pixel of its point, however far the
+// point wrapped. dim2 + 2 pairs into exact.
+void lay_out_row_exact(const SurfaceLayout& layout, const float* row_values, int16_t dim2,
+                       const int16_t* points, double* exact);

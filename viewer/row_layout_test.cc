@@ -145,6 +145,48 @@ TEST(RowLayout, EveryPointAsDefinedForAnyValues) {
   }
 }
 
+// The exact points: the heights before truncation, the rest as laid out;
+// within a pixel of the points even where they wrap.
+TEST(RowLayout, ExactPointsAreTheHeightsBeforeTruncation) {
+  struct Case {
+    float answer;
+    std::vector<float> values;
+  };
+  const Case cases[] = {
+      {1.0f, {0.05f, 0.5f, 1.05f, 0.3333f}},
+      {0.7f, {0.9f, 0.0625f}},
+      {300.0f, {1.05f, 0.06f, 0.77f}},  // heights beyond 16 bits wrap
+      {1.0f, {-2.5f, 0.0f}},            // truncated toward zero from below
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const SurfaceLayout layout = lay_out_surface(639, 479, 100, 100, scale_of(c.answer));
+    const int16_t n = static_cast<int16_t>(c.values.size());
+    std::vector<int16_t> points(2 * (c.values.size() + 2));
+    std::vector<double> exact(points.size(), -1);
+    lay_out_row(layout, 7, c.values.data(), n, points.data());
+    lay_out_row_exact(layout, c.values.data(), n, points.data(), exact.data());
+    for (size_t i = 0; i < points.size(); ++i) {
+      const bool vertex_y = i % 2 == 1 && i > 1 && i + 1 < points.size();
+      if (!vertex_y) {
+        EXPECT_EQ(exact[i], points[i]) << i;
+        continue;
+      }
+      const double height = static_cast<double>(c.values[i / 2 - 1]) * layout.shift;
+      EXPECT_LT(std::fabs(exact[i] - points[i]), 1.0) << i;
+      EXPECT_DOUBLE_EQ(points[i] - exact[i], height - std::trunc(height)) << i;
+    }
+  }
+  // Unwrapped, the exact y is the baseline less the height itself.
+  const SurfaceLayout layout = lay_out_surface(639, 479, 100, 100, 1.0f);
+  const float value = 0.05f;
+  int16_t points[6];
+  double exact[6];
+  lay_out_row(layout, 3, &value, 1, points);
+  lay_out_row_exact(layout, &value, 1, points, exact);
+  EXPECT_DOUBLE_EQ(exact[3], 159 + 3 * 2 - double{value} * 159);
+}
+
 TEST(Trunc16, TowardZeroKeepingLow16Bits) {
   EXPECT_EQ(trunc16(159.67L), 159);
   EXPECT_EQ(trunc16(-2.9L), -2);

@@ -12,6 +12,7 @@ size_t RowPieces::next() {
   int16_t end = first;
   while (end < columns_ && values_[end] == values_[end]) ++end;
   column_ = end;
+  first_ = first;
   // Column c's vertex is point c + 1; the baseline's y is that of point 0.
   const int16_t base = points_[1];
   const size_t n = static_cast<size_t>(end - first);

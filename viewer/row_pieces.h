@@ -18,6 +18,8 @@ class RowPieces {
       : values_(values), columns_(columns), points_(points), room_(room) {}
   // The next piece's point count, its points in room; 0 when no piece is left.
   size_t next();
+  // The first column of the piece last given.
+  int16_t first() const { return first_; }
 
  private:
   const float* values_;
@@ -25,4 +27,5 @@ class RowPieces {
   const int16_t* points_;
   int16_t* room_;
   int16_t column_ = 0;  // where the search for the next run begins
+  int16_t first_ = 0;
 };

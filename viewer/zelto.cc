@@ -50,6 +50,7 @@ int init() {
   graph_set_title(title.c_str());
   graph_set_grid(dim2, dim1);
   graph_set_lines(options.lines);
+  graph_set_smooth(options.smooth);
   initgraph(&gdriver, &gmode, "c:\\gfx\\drivers");
   int16_t errorcode = graphresult();
   if (errorcode != kGrOk) {

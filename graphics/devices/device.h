@@ -40,6 +40,13 @@ class Device : public Abortable {
   // colour, clipped to the viewport.
   virtual void filled(const Viewport&, size_t /*n*/, const int16_t* /*points*/,
                       const FillStyle&, uint8_t /*outline_colour*/) {}
+  // The same from fillpoly_exact, with the n (x, y) pairs where the points
+  // lay before rounding, relative to the viewport as they are.
+  virtual void filled_exact(const Viewport& viewport, size_t n, const int16_t* points,
+                            const double* /*exact*/, const FillStyle& style,
+                            uint8_t outline_colour) {
+    filled(viewport, n, points, style, outline_colour);
+  }
   // One key, or -1 at once where nothing can give one.
   virtual int wait_key(const Screen& screen) = 0;
   // Gives the display back, delivering the picture where the device does;
@@ -70,6 +77,9 @@ struct DeviceSetup {
   // The screen's size where ZELTO_SIZE names it, which every view is then
   // laid out on; else 0 wide.
   ScreenSize named = {};
+  // For a device that writes vectors: the vertices where fillpoly_exact
+  // says they lay before rounding, not at whole pixels (zelto --smooth).
+  bool smooth = false;
 };
 
 // Starts a device. On failure returns nullptr with the code in *code (-2

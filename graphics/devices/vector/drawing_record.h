@@ -24,16 +24,27 @@ class DrawingRecord {
  public:
   // Both may throw std::bad_alloc, leaving the record as it was.
   void clear(const Viewport& viewport, uint8_t back_colour);
+  // `exact`, where given, holds the n points where they lay before
+  // rounding; each is kept as its offset from its point, 0 where it is a
+  // pixel or more away.
   void fill(const Viewport& viewport, size_t n, const int16_t* points, const FillStyle& style,
-            uint8_t outline_colour);
+            uint8_t outline_colour, const double* exact = nullptr);
 
   std::span<const DrawnStep> steps() const { return steps_; }
   // The 2 * n coordinates of a kFill step.
   std::span<const int16_t> points(const DrawnStep& step) const {
     return std::span(points_).subspan(2 * step.first, 2 * step.n);
   }
+  // The offsets of its exact points from them, (dx, dy) pairs; empty where
+  // no step of the record had exact points.
+  std::span<const float> offsets(const DrawnStep& step) const {
+    if (offsets_.empty())
+      return {};
+    return std::span(offsets_).subspan(2 * step.first, 2 * step.n);
+  }
 
  private:
   std::vector<DrawnStep> steps_;
   std::vector<int16_t> points_;  // every polygon's, one after another
+  std::vector<float> offsets_;   // beside points_ from the first step with exact points
 };

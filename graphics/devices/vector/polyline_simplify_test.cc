@@ -113,4 +113,24 @@ TEST(PolylineSimplify, StaysWithinTheToleranceBothWays) {
   }
 }
 
+// Enough polylines to be shared out among threads: each comes out as it
+// does simplified alone, in its place.
+TEST(PolylineSimplify, ManyPolylinesEachAsAlone) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> step(-3, 3);
+  std::vector<std::vector<float>> lines(4000);
+  for (std::vector<float>& line : lines) {
+    float x = 0, y = 0;
+    for (int i = 0; i < 40; ++i) {
+      x += step(random);
+      y += step(random);
+      line.insert(line.end(), {x, y});
+    }
+  }
+  const Polylines all = simplified(of(lines), 0.5);
+  ASSERT_EQ(all.size(), lines.size());
+  for (size_t line = 0; line < lines.size(); ++line)
+    ASSERT_EQ(line_of(all, line), line_of(simplified(of({lines[line]}), 0.5), 0)) << line;
+}
+
 }  // namespace

@@ -1,12 +1,12 @@
 #include "vector_device.h"
 
 #include <cairo-pdf.h>
-#include <cairo-svg.h>
 #include <cairo.h>
 #include <new>
 
 #include "drawing_record.h"
 #include "graphics/devices/shared/file_device.h"
+#include "svg_canvas.h"
 #include "vector_draw.h"
 
 namespace {
@@ -24,14 +24,7 @@ cairo_status_t append(void* closure, const unsigned char* data, unsigned int len
   return CAIRO_STATUS_SUCCESS;
 }
 
-cairo_surface_t* page(Format format, std::vector<uint8_t>& bytes, const Screen& screen,
-                      const std::string& title) {
-  if (format == Format::kSvg) {
-    cairo_surface_t* surface =
-        cairo_svg_surface_create_for_stream(append, &bytes, screen.width, screen.height);
-    cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
-    return surface;
-  }
+cairo_surface_t* page(std::vector<uint8_t>& bytes, const Screen& screen, const std::string& title) {
   cairo_surface_t* surface =
       cairo_pdf_surface_create_for_stream(append, &bytes, screen.width, screen.height);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
@@ -41,12 +34,13 @@ cairo_surface_t* page(Format format, std::vector<uint8_t>& bytes, const Screen& 
 
 class VectorDevice : public FileDevice {
  public:
-  VectorDevice(Format format, std::string title, bool lines, std::string path,
+  VectorDevice(Format format, std::string title, bool lines, bool smooth, std::string path,
                std::unique_ptr<ReplacedFile> file)
       : FileDevice(std::move(path), std::move(file)),
         format_(format),
         title_(std::move(title)),
-        lines_(lines) {}
+        lines_(lines),
+        smooth_(smooth) {}
 
   void cleared(const Viewport& viewport, uint8_t back_colour) override {
     keep([&] { record_.clear(viewport, back_colour); });
@@ -54,6 +48,12 @@ class VectorDevice : public FileDevice {
   void filled(const Viewport& viewport, size_t n, const int16_t* points, const FillStyle& style,
               uint8_t outline_colour) override {
     keep([&] { record_.fill(viewport, n, points, style, outline_colour); });
+  }
+  void filled_exact(const Viewport& viewport, size_t n, const int16_t* points,
+                    const double* exact, const FillStyle& style, uint8_t outline_colour) override {
+    keep([&] {
+      record_.fill(viewport, n, points, style, outline_colour, smooth_ ? exact : nullptr);
+    });
   }
 
  private:
@@ -75,7 +75,9 @@ class VectorDevice : public FileDevice {
       *err = "out of memory";
       return false;
     }
-    cairo_surface_t* surface = page(format_, bytes, screen, title_);
+    if (format_ == Format::kSvg)
+      return encode_svg(screen, bytes, err);
+    cairo_surface_t* surface = page(bytes, screen, title_);
     cairo_t* cr = cairo_create(surface);
     cairo_status_t status = CAIRO_STATUS_SUCCESS;
     try {
@@ -97,9 +99,27 @@ class VectorDevice : public FileDevice {
     return true;
   }
 
+  // Written directly, the paths in their shortest form: cairo's SVG surface
+  // prints every coordinate in full, absolute, and takes most of the run
+  // doing it.
+  bool encode_svg(const Screen& screen, std::vector<uint8_t>& bytes, std::string* err) {
+    try {
+      std::string text;
+      SvgCanvas canvas(text, screen.width, screen.height);
+      draw_record(canvas, record_, screen.width, screen.height, {lines_});
+      canvas.finish();
+      bytes.assign(text.begin(), text.end());
+    } catch (const std::bad_alloc&) {
+      *err = "out of memory";
+      return false;
+    }
+    return true;
+  }
+
   const Format format_;
   const std::string title_;
   const bool lines_;
+  const bool smooth_;  // the exact points kept and drawn
   DrawingRecord record_;
   bool out_of_memory_ = false;
 };
@@ -109,7 +129,8 @@ std::unique_ptr<Device> start(Format format, const DeviceSetup& setup, int16_t* 
   std::unique_ptr<ReplacedFile> file = open_device_file(setup.argument, code, err);
   if (!file)
     return nullptr;
-  return std::make_unique<VectorDevice>(format, setup.title, setup.lines, setup.argument, std::move(file));
+  return std::make_unique<VectorDevice>(format, setup.title, setup.lines, setup.smooth,
+                                        setup.argument, std::move(file));
 }
 
 }  // namespace

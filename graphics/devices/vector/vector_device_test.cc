@@ -41,10 +41,11 @@ class VectorDevice : public ::testing::Test {
     device->cleared(whole, 0);
     for (int16_t row = 0; row < 100; ++row) {
       std::vector<int16_t> points = {row, 150};
+      // Rows of many peaks a pixel or two apart: lines, not areas.
       for (int16_t x = 0; x < 50; ++x)
-        points.insert(points.end(), {static_cast<int16_t>(row + 2 * x),
-                                     static_cast<int16_t>(100 - (x * row) % 37)});
-      points.insert(points.end(), {static_cast<int16_t>(row + 98), 150});
+        points.insert(points.end(), {static_cast<int16_t>(row + 3 * x),
+                                     static_cast<int16_t>(100 + row / 2 - (x * x * row) % 41)});
+      points.insert(points.end(), {static_cast<int16_t>(row + 147), 150});
       device->filled(whole, points.size() / 2, points.data(), style, 15);
     }
     if (!device->close(screen, &reason)) {

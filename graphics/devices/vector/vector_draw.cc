@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "cairo_canvas.h"
+#include "dense_area.h"
+
 #include "outline_mask.h"
 #include "polyline_join.h"
 #include "polyline_simplify.h"
@@ -9,91 +12,8 @@
 
 namespace {
 
-constexpr double kPixelCentre = 0.5;
-
-void set_colour(cairo_t* cr, uint8_t number) {
-  const uint32_t rgb = kPalette[number & 15];
-  cairo_set_source_rgb(cr, (rgb >> 16 & 0xFF) / 255.0, (rgb >> 8 & 0xFF) / 255.0,
-                       (rgb & 0xFF) / 255.0);
-}
-
-// The fill pattern as a source repeating over the whole surface: pattern
-// pixel (X & 7, Y & 7) for screen pixel (X, Y), never smoothed.
-cairo_pattern_t* pattern_source(const FillStyle& style) {
-  cairo_surface_t* cell = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 8, 8);
-  cairo_surface_flush(cell);
-  unsigned char* data = cairo_image_surface_get_data(cell);
-  const int stride = cairo_image_surface_get_stride(cell);
-  if (data) {
-    for (int y = 0; y < 8; ++y) {
-      auto* row = reinterpret_cast<uint32_t*>(data + y * stride);
-      for (int x = 0; x < 8; ++x) row[x] = kPalette[style.colour_at(x, y) & 15];
-    }
-  }
-  cairo_surface_mark_dirty(cell);
-  cairo_pattern_t* source = cairo_pattern_create_for_surface(cell);
-  cairo_surface_destroy(cell);
-  cairo_pattern_set_extend(source, CAIRO_EXTEND_REPEAT);
-  cairo_pattern_set_filter(source, CAIRO_FILTER_NEAREST);
-  return source;
-}
-
-// The sources of patterned fills, made once for a run of fills in the same
-// style, as a run of row profiles has it.
-class PatternCache {
- public:
-  ~PatternCache() {
-    if (source_)
-      cairo_pattern_destroy(source_);
-  }
-  cairo_pattern_t* get(const FillStyle& style) {
-    if (!source_ || style != style_) {
-      if (source_)
-        cairo_pattern_destroy(source_);
-      source_ = pattern_source(style);
-      style_ = style;
-    }
-    return source_;
-  }
-
- private:
-  cairo_pattern_t* source_ = nullptr;
-  FillStyle style_{};
-};
-
-// Clips to the viewport, unless it holds the whole surface anyway, so that
-// the usual whole-screen viewport adds no clip to the file.
-void clip_to(cairo_t* cr, const Viewport& v, int width, int height) {
-  if (v.left <= 0 && v.top <= 0 && v.right >= width - 1 && v.bottom >= height - 1)
-    return;
-  cairo_rectangle(cr, v.left, v.top, std::max(0, v.right - v.left + 1),
-                  std::max(0, v.bottom - v.top + 1));
-  cairo_clip(cr);
-}
-
-// The path of a polygon, its points relative to the viewport's top left.
-// An interior that must be painted is painted whole: later ones paint over
-// it in their turn, as on the screen.
-void trace_polygon(cairo_t* cr, const DrawnStep& step, std::span<const int16_t> points) {
-  const double ox = step.viewport.left + kPixelCentre;
-  const double oy = step.viewport.top + kPixelCentre;
-  cairo_move_to(cr, ox + points[0], oy + points[1]);
-  for (size_t i = 1; i < step.n; ++i)
-    cairo_line_to(cr, ox + points[2 * i], oy + points[2 * i + 1]);
-  cairo_close_path(cr);
-}
-
-void draw_fill(cairo_t* cr, const DrawnStep& step, std::span<const int16_t> points,
-               PatternCache& patterns) {
-  if (step.n == 0)
-    return;
-  trace_polygon(cr, step, points);
-  if (std::optional<uint8_t> colour = solid_fill_colour(step.style))
-    set_colour(cr, *colour);
-  else
-    cairo_set_source(cr, patterns.get(step.style));
-  cairo_fill(cr);
-}
+constexpr uint8_t kBlack = 0;
+constexpr uint8_t kWhite = 15;
 
 bool holds(const Viewport& outer, const Viewport& inner) {
   return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
@@ -102,14 +22,30 @@ bool holds(const Viewport& outer, const Viewport& inner) {
 
 bool same_viewport(const Viewport& a, const Viewport& b) { return holds(a, b) && holds(b, a); }
 
+// A dense area's edge may stand this far from the middles of its pixels'
+// edges: its uneven staircases become slopes; rendered at 1:1 a pixel
+// about half in goes either way, and more than this gains little.
+constexpr double kAreaTolerance = 0.5;
+
+// The outline colour of every fill of the record, where they share one.
+std::optional<uint8_t> outline_colour(const DrawingRecord& record) {
+  std::optional<uint8_t> colour;
+  for (const DrawnStep& step : record.steps()) {
+    if (step.kind != DrawnStep::Kind::kFill) continue;
+    if (colour && *colour != step.colour) return std::nullopt;
+    colour = step.colour;
+  }
+  return colour;
+}
+
 // The visible outlines of consecutive fills of one colour within one
 // viewport, with nothing painted between them, stroked together: their
 // pieces joined where they carry one another on, simplified within half a
 // pixel, and written as paths of a bounded number of points each.
 class Strokes {
  public:
-  Strokes(cairo_t* cr, int width, int height, const DrawOptions& options)
-      : cr_(cr), width_(width), height_(height), reach_(options.lines ? -1.0f : kJoinReach) {}
+  Strokes(VectorCanvas& canvas, const DrawOptions& options)
+      : canvas_(canvas), reach_(options.lines ? -1.0f : kJoinReach) {}
 
   void add(const Polylines& lines, const Viewport& viewport, uint8_t colour) {
     if (lines.size() == 0)
@@ -133,42 +69,22 @@ class Strokes {
     const Polylines lines = simplified(joined(gathered_, reach_), kTolerance);
     gathered_.xy.clear();
     gathered_.ends.clear();
-    cairo_save(cr_);
-    clip_to(cr_, viewport_, width_, height_);
-    // Pixel centres at whole numbers: shorter numbers in the file.
-    cairo_translate(cr_, kPixelCentre, kPixelCentre);
-    set_colour(cr_, colour_);
-    size_t in_path = 0;
-    for (size_t line = 0; line < lines.size(); ++line) {
-      const float* p = lines.xy.data() + 2 * lines.begin_of(line);
-      const float* const end = lines.xy.data() + 2 * lines.ends[line];
-      in_path += static_cast<size_t>(end - p) / 2;
-      cairo_move_to(cr_, p[0], p[1]);
-      for (p += 2; p < end; p += 2)
-        cairo_line_to(cr_, p[0], p[1]);
-      // Renderers take much longer over one path of everything.
-      if (in_path >= kPathPoints) {
-        cairo_stroke(cr_);
-        in_path = 0;
-      }
-    }
-    if (in_path > 0)
-      cairo_stroke(cr_);
-    cairo_restore(cr_);
+    canvas_.stroke(viewport_, colour_, lines);
   }
 
  private:
-  // Within half a pixel the line covers the same pixels rendered at 1:1.
-  static constexpr double kTolerance = 0.5;
+  // Within half a pixel the line covers the same pixels rendered at 1:1,
+  // nearly: where outlines lie a pixel apart with a pixel between them, a
+  // line moved by half of one spills into the gap, and a little less keeps
+  // most such pixels clear.
+  static constexpr double kTolerance = 0.4;
   // Pieces whose ends lie in neighbouring pixels: the join covers no pixel
   // that either end does not show already. Only where an outline may be
   // stroked twice over so short a stretch: not for lines alone, where each
   // is stroked once.
   static constexpr float kJoinReach = 1.0f;
-  static constexpr size_t kPathPoints = 2000;
 
-  cairo_t* const cr_;
-  const int width_, height_;
+  VectorCanvas& canvas_;
   const float reach_;
   bool open_ = false;
   Viewport viewport_;
@@ -198,24 +114,25 @@ std::optional<uint8_t> solid_fill_colour(const FillStyle& style) {
   return std::nullopt;
 }
 
-void draw_record(cairo_t* cr, const DrawingRecord& record, int width, int height,
+void draw_record(VectorCanvas& canvas, const DrawingRecord& record, int width, int height,
                  const DrawOptions& options) {
   std::vector<Polylines> outlines;
+  // Where outlines lie a pixel apart they fill the area between them: it is
+  // filled as one shape, and only the outlines beyond it are stroked. Not
+  // for lines alone, each drawn once as a stroke; and only where every
+  // outline is of one colour, which the mask, of outlines alone, can tell.
+  const std::optional<uint8_t> colour = outline_colour(record);
+  Polylines dense;
   {
     Screen mask = outline_mask(record, width, height);
+    if (colour && !options.lines)
+      dense = take_dense_area(mask, kAreaTolerance);
     outlines = visible_outlines(record, mask);
   }
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-  cairo_set_line_width(cr, 1.0);
-  // A point, or a line there and back, still shows as the raster's pixels.
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  if (options.lines) {
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-  }
-  PatternCache patterns;
-  Strokes strokes(cr, width, height, options);
+  const Viewport page{0, 0, width - 1, height - 1};
+  if (options.lines)
+    canvas.paint(page, kWhite);
+  Strokes strokes(canvas, options);
   PlainPage plain;
   const std::span<const DrawnStep> steps = record.steps();
   for (size_t s = 0; s < steps.size(); ++s) {
@@ -225,11 +142,7 @@ void draw_record(cairo_t* cr, const DrawingRecord& record, int width, int height
       if (options.lines)
         continue;
       strokes.flush();
-      cairo_save(cr);
-      clip_to(cr, step.viewport, width, height);
-      set_colour(cr, step.colour);
-      cairo_paint(cr);
-      cairo_restore(cr);
+      canvas.paint(step.viewport, step.colour);
       continue;
     }
     // An interior of the page's own colour shows nothing once the outlines
@@ -239,14 +152,21 @@ void draw_record(cairo_t* cr, const DrawingRecord& record, int width, int height
                         holds(plain.viewport, step.viewport);
     if (!unseen && !options.lines) {
       strokes.flush();
-      cairo_save(cr);
-      clip_to(cr, step.viewport, width, height);
-      draw_fill(cr, step, record.points(step), patterns);
-      cairo_restore(cr);
+      canvas.fill(step, record.points(step), record.offsets(step));
       plain.known = false;
     }
     if (s < outlines.size())
-      strokes.add(outlines[s], step.viewport, options.lines ? 0 : step.colour);
+      strokes.add(outlines[s], step.viewport, options.lines ? kBlack : step.colour);
   }
   strokes.flush();
+  // What shows of the dense area is what the mask says shows now, at the
+  // end: it is painted over everything.
+  if (colour)
+    canvas.fill_area(*colour, dense);
+}
+
+void draw_record(cairo_t* cr, const DrawingRecord& record, int width, int height,
+                 const DrawOptions& options) {
+  CairoCanvas canvas(cr, width, height);
+  draw_record(canvas, record, width, height, options);
 }

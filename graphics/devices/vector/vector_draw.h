@@ -1,13 +1,5 @@
-// Drawing a run's operations with cairo, onto any surface: the one drawing
-// code of the vector files.
-//
-// The surface's user space is the screen's pixel grid, one unit a pixel:
-// pixel (X, Y) is the unit square from (X, Y) to (X + 1, Y + 1). The raster
-// puts a pixel's centre at the integer point, so a point (x, y) of the
-// screen is drawn at (x + 0.5, y + 0.5): a polygon's interior then covers
-// the pixels whose centres the raster's even-odd fill takes, and a one-unit
-// line through the centres covers the raster's line pixels, and rendered
-// back at the screen's size the picture lands on the screen's pixels.
+// Drawing a run's operations as vectors, onto any canvas (vector_canvas.h):
+// the one drawing code of the vector files.
 #pragma once
 
 #include <cairo.h>
@@ -16,6 +8,7 @@
 
 #include "drawing_record.h"
 #include "graphics/screen.h"
+#include "vector_canvas.h"
 
 // The one colour a fill in `style` paints, where its pattern is all set or
 // all clear; nullopt where it mixes the two.
@@ -36,8 +29,12 @@ struct DrawOptions {
 // zelto's rows are: what it hides is left out, so it would show nothing);
 // and a fill's outline is stroked one pixel wide in the outline colour
 // where nearer steps do not hide it (visible_outline.h), each step clipped
-// to its viewport, one path a fill.
-// Problems of cairo are left in its context's status; short of memory for
-// working out what is hidden it throws std::bad_alloc, having drawn nothing.
+// to its viewport.
+// Short of memory for working out what is hidden it throws std::bad_alloc,
+// having drawn nothing.
+void draw_record(VectorCanvas& canvas, const DrawingRecord& record, int width, int height,
+                 const DrawOptions& options = {});
+// The same, by cairo onto its surface; cairo's problems are left in its
+// context's status.
 void draw_record(cairo_t* cr, const DrawingRecord& record, int width, int height,
                  const DrawOptions& options = {});

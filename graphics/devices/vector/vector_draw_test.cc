@@ -10,6 +10,9 @@
 
 #include "graphics/testing/picture_compare.h"
 #include "graphics/raster/raster.h"
+#include "graphics/testing/png_read.h"
+#include "subprocess.h"
+#include "svg_canvas.h"
 
 namespace {
 
@@ -121,6 +124,43 @@ TEST(VectorDraw, StepsPaintInTheirOrder) {
   EXPECT_EQ(vector.at(2, 12), kOutline);  // the clear stops at its viewport
   const Agreement agreement = compare_pictures(screen, vector, kOutline);
   EXPECT_EQ(agreement.far, 0u);
+}
+
+// The SVG text written directly, rendered back by rsvg-convert: the same
+// fills, patterns anchored to the page, viewports and outlines as the
+// raster's.
+TEST(VectorDraw, SvgTextShowsTheRastersPixels) {
+  TempDir dir;
+  for (const Shape& shape : kShapes) {
+    for (const FillStyle& style : kStyles) {
+      for (const Viewport& viewport : kViewports) {
+        SCOPED_TRACE(testing::Message() << shape.name << ", pattern " << int{style.pattern[0]}
+                                        << ", viewport left " << viewport.left);
+        const size_t n = shape.points.size() / 2;
+        Screen screen{kWidth, kHeight, std::vector<uint8_t>(kWidth * kHeight, 0)};
+        fill_polygon(screen, viewport, n, shape.points.data(), style, kOutline);
+
+        DrawingRecord record;
+        record.clear(kWhole, 0);
+        record.fill(viewport, n, shape.points.data(), style, kOutline);
+        std::string text;
+        SvgCanvas canvas(text, kWidth, kHeight);
+        draw_record(canvas, record, kWidth, kHeight);
+        canvas.finish();
+        const std::string svg = dir.write("p.svg", text);
+        const RunResult render = run({RSVG_CONVERT_PATH, "-o", dir.file("p.png"), svg}, {}, "");
+        ASSERT_EQ(render.status, 0) << render.err;
+        const uint8_t colours[] = {0, style.fill_colour, style.back_colour, kOutline};
+        std::string reason;
+        const std::optional<Screen> back = read_png_nearest(dir.file("p.png"), colours, &reason);
+        ASSERT_TRUE(back) << reason;
+
+        const Agreement agreement = compare_pictures(screen, *back, kOutline);
+        EXPECT_EQ(agreement.far, 0u);
+        EXPECT_GE(agreement.same, 0.9);
+      }
+    }
+  }
 }
 
 TEST(VectorDraw, SolidFillColour) {

@@ -14,8 +14,15 @@
 #include "visible_outline.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <new>
 #include <cstdlib>
+#include <tuple>
+#include <utility>
 
+#include "base/cores.h"
+#include "base/parts.h"
 #include "graphics/raster/line_columns.h"
 
 namespace {
@@ -30,23 +37,31 @@ enum : uint8_t {
   kTaken = 5,     // taken by an earlier edge of the polygon
 };
 
+constexpr int kStrip = 256;  // columns walked together
+
 struct Point {
   int64_t x, y;
 };
 
 class PolygonWalk {
  public:
-  explicit PolygonWalk(Screen& mask) : mask_(mask) {}
+  // Walks only the columns from first to last of the mask, which no other
+  // walk at the same time touches.
+  PolygonWalk(Screen& mask, int first, int last) : mask_(mask), first_(first), last_(last) {}
 
   // Adds the visible outline of the step's polygon to `out`.
-  void walk(const DrawnStep& step, std::span<const int16_t> points, Polylines& out) {
+  // The edges of the ranges [from, to) in `skips`, where the caller knows
+  // them to miss the columns walked, are passed over as edges that show
+  // nothing.
+  void walk(const DrawnStep& step, std::span<const int16_t> points, std::span<const float> offsets,
+            Polylines& out, std::span<const std::pair<size_t, size_t>> skips = {}) {
     out_ = &out;
     const size_t n = step.n;
     if (n == 0) return;
     const Viewport& v = step.viewport;
-    left_ = std::max(v.left, 0);
+    left_ = std::max({v.left, 0, first_});
     top_ = std::max(v.top, 0);
-    right_ = std::min(v.right, mask_.width - 1);
+    right_ = std::min({v.right, mask_.width - 1, last_});
     bottom_ = std::min(v.bottom, mask_.height - 1);
     const auto at = [&](size_t i) {
       return Point{int64_t{v.left} + points[2 * (i % n)], int64_t{v.top} + points[2 * (i % n) + 1]};
@@ -54,9 +69,28 @@ class PolygonWalk {
     first_line_ = out_->size();
     first_from_vertex_ = false;
     open_ = false;
+    const auto exact = [&](size_t i, Point p) {
+      const double x = static_cast<double>(p.x), y = static_cast<double>(p.y);
+      if (offsets.empty()) return std::pair<double, double>(x, y);
+      return std::pair<double, double>(x + double{offsets[2 * (i % n)]},
+                                       y + double{offsets[2 * (i % n) + 1]});
+    };
+    size_t skip = 0;
     for (size_t i = 0; i < n; ++i) {
+      while (skip < skips.size() && skips[skip].second <= i) ++skip;
+      if (skip < skips.size() && skips[skip].first == i) {
+        // As the edges walked would leave it: nothing open, nothing shared.
+        for (size_t p : before_)
+          if (mask_.pixels[p] == kLastEdge) mask_.pixels[p] = kTaken;
+        before_.clear();
+        open_ = false;
+        i = skips[skip].second - 1;
+        continue;
+      }
       edge_ = i;
       last_edge_ = i + 1 == n && n > 1;
+      std::tie(from_x_, from_y_) = exact(i, at(i));
+      std::tie(to_x_, to_y_) = exact(i + 1, at(i + 1));
       walk_edge(at(i), at(i + 1));
       // The pixels of the edge before are no longer shared.
       for (size_t p : before_)
@@ -96,7 +130,6 @@ class PolygonWalk {
   }
 
   void walk_edge(Point a, Point b) {
-    const LineColumns line(a.x, a.y, b.x, b.y);
     const int64_t dx = b.x - a.x, dy = b.y - a.y;
     const bool x_major = std::llabs(dx) >= std::llabs(dy);
     const int64_t d = std::max(std::llabs(dx), std::llabs(dy));
@@ -111,7 +144,16 @@ class PolygonWalk {
       k = -1;
       fresh = false;
     };
-    for (int64_t x = a.x;; x += sx) {
+    // Only the columns walked: the others' pixels are for other walks, and
+    // hidden here.
+    const int64_t from_x = sx > 0 ? std::max<int64_t>(a.x, left_) : std::min<int64_t>(a.x, right_);
+    const int64_t to_x = sx > 0 ? std::min<int64_t>(b.x, right_) : std::max<int64_t>(b.x, left_);
+    if (sx > 0 ? from_x > to_x : from_x < to_x) {
+      open_ = false;
+      return;
+    }
+    const LineColumns line(a.x, a.y, b.x, b.y);
+    for (int64_t x = from_x;; x += sx) {
       const ScanRun run = line.at(x);
       const bool down = dy >= 0;
       for (int64_t y = down ? run.lo : run.hi; down ? y <= run.hi : y >= run.lo;
@@ -126,7 +168,7 @@ class PolygonWalk {
           end_stretch();
         }
       }
-      if (x == b.x) break;
+      if (x == to_x) break;
     }
     // The last pixel hidden, the next edge can not carry the polyline on.
     if (k >= 0)
@@ -135,13 +177,14 @@ class PolygonWalk {
       open_ = false;
   }
 
-  // The piece of edge a b from t = k - 1/2 to m + 1/2, kept within the edge.
-  void piece(Point a, Point b, int64_t d, int64_t k, int64_t m) {
+  // The piece of edge a b from t = k - 1/2 to m + 1/2, kept within the
+  // edge; laid on the edge between its exact ends, at the same share of it.
+  void piece(Point, Point, int64_t d, int64_t k, int64_t m) {
     const auto real = [](int64_t v) { return static_cast<double>(v); };
     const auto along = [&](double t) {
       const double f = d == 0 ? 0.0 : t / real(d);
-      return std::pair<float, float>(static_cast<float>(real(a.x) + real(b.x - a.x) * f),
-                                     static_cast<float>(real(a.y) + real(b.y - a.y) * f));
+      return std::pair<float, float>(static_cast<float>(from_x_ + (to_x_ - from_x_) * f),
+                                     static_cast<float>(from_y_ + (to_y_ - from_y_) * f));
     };
     const auto [x1, y1] = along(m == d ? real(d) : real(m) + 0.5);
     if (k == 0 && open_) {
@@ -173,9 +216,11 @@ class PolygonWalk {
   }
 
   Screen& mask_;
+  const int first_, last_;
   Polylines* out_ = nullptr;
   int left_ = 0, top_ = 0, right_ = -1, bottom_ = -1;
   size_t edge_ = 0;
+  double from_x_ = 0, from_y_ = 0, to_x_ = 0, to_y_ = 0;  // the edge walked, its exact ends
   bool last_edge_ = false;
   size_t first_line_ = 0;
   bool first_from_vertex_ = false;  // the first polyline starts at the first point
@@ -183,15 +228,98 @@ class PolygonWalk {
   std::vector<size_t> taken_, before_, this_;
 };
 
+// For a row profile (its vertices 1 to n - 2 left to right, relative to
+// the viewport's left): the edges between those vertices that lie wholly
+// left of the columns first to last, and those wholly right of them, as
+// ranges [from, to) in order, which a walk of those columns passes over;
+// none for any other polygon. A row's edges beyond its part in the strip
+// are most of its edges there.
+std::array<std::pair<size_t, size_t>, 2> edges_missing(const DrawnStep& step,
+                                                       std::span<const int16_t> points,
+                                                       bool monotone, int first, int last) {
+  std::array<std::pair<size_t, size_t>, 2> skips{};
+  if (!monotone) return skips;
+  const size_t n = step.n;
+  const auto x = [&](size_t i) { return int64_t{step.viewport.left} + points[2 * i]; };
+  // The first vertex of 1 to n - 2 for which `beyond` holds, n - 2 if none.
+  const auto first_where = [&](auto beyond) {
+    size_t lo = 1, hi = n - 2;
+    while (lo < hi) {
+      const size_t mid = (lo + hi) / 2;
+      if (beyond(x(mid))) hi = mid; else lo = mid + 1;
+    }
+    return lo;
+  };
+  // Edge i runs from vertex i to vertex i + 1: it ends left of the strip
+  // when vertex i + 1 does, and starts right of it when vertex i does.
+  const size_t reaching = first_where([&](int64_t v) { return v >= first; });
+  if (reaching > 2) skips[0] = {1, reaching - 1};
+  const size_t past = first_where([&](int64_t v) { return v > last; });
+  if (past < n - 2) skips[1] = {past, n - 2};
+  return skips;
+}
+
 }  // namespace
 
 std::vector<Polylines> visible_outlines(const DrawingRecord& record, Screen& mask) {
   const std::span<const DrawnStep> steps = record.steps();
+  // The columns in strips, each walked on its own, several at a time: a
+  // strip's pixels are handed out within it alone. The strips are the same
+  // however many threads walk them, so the file is too.
+  const size_t strips = static_cast<size_t>(std::max(1, (mask.width + kStrip - 1) / kStrip));
+  std::vector<std::vector<Polylines>> pieces(strips, std::vector<Polylines>(steps.size()));
+  // Each fill's columns, so that a strip passes over the fills that miss it;
+  // and whether it is a row profile, its vertices left to right.
+  std::vector<std::pair<int64_t, int64_t>> across(steps.size(), {0, -1});
+  std::vector<bool> monotone(steps.size(), false);
+  for (size_t s = 0; s < steps.size(); ++s) {
+    if (steps[s].kind != DrawnStep::Kind::kFill || steps[s].n == 0) continue;
+    const std::span<const int16_t> p = record.points(steps[s]);
+    int16_t lo = p[0], hi = p[0];
+    bool rising = steps[s].n >= 4;
+    for (size_t i = 2; i < p.size(); i += 2) {
+      lo = std::min(lo, p[i]);
+      hi = std::max(hi, p[i]);
+      if (i >= 4 && i + 2 < p.size()) rising = rising && p[i] >= p[i - 2];
+    }
+    monotone[s] = rising;
+    across[s] = {int64_t{steps[s].viewport.left} + lo, int64_t{steps[s].viewport.left} + hi};
+  }
+  std::atomic<size_t> next{0};
+  std::atomic<bool> short_of_memory{false};
+  const unsigned threads = static_cast<unsigned>(std::min<size_t>(usable_cores(), strips));
+  run_in_parts(threads, [&](unsigned) {
+    try {
+      for (size_t strip; (strip = next.fetch_add(1)) < strips;) {
+        const int first = static_cast<int>(strip) * kStrip;
+        PolygonWalk walk(mask, first, first + kStrip - 1);
+        for (size_t s = steps.size(); s-- > 0;) {
+          if (steps[s].kind != DrawnStep::Kind::kFill) continue;
+          if (across[s].second < first || across[s].first > first + kStrip - 1) continue;
+          const auto skips = edges_missing(steps[s], record.points(steps[s]), monotone[s], first,
+                                           first + kStrip - 1);
+          walk.walk(steps[s], record.points(steps[s]), record.offsets(steps[s]), pieces[strip][s],
+                    skips);
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      short_of_memory = true;
+      next = strips;
+    }
+  });
+  if (short_of_memory)
+    throw std::bad_alloc();
+  if (strips == 1)
+    return std::move(pieces[0]);
   std::vector<Polylines> outlines(steps.size());
-  PolygonWalk walk(mask);
-  for (size_t s = steps.size(); s-- > 0;) {
-    if (steps[s].kind != DrawnStep::Kind::kFill) continue;
-    walk.walk(steps[s], record.points(steps[s]), outlines[s]);
+  for (size_t s = 0; s < steps.size(); ++s) {
+    Polylines& out = outlines[s];
+    for (size_t strip = 0; strip < strips; ++strip) {
+      const Polylines& part = pieces[strip][s];
+      const uint32_t base = static_cast<uint32_t>(out.points());
+      out.xy.insert(out.xy.end(), part.xy.begin(), part.xy.end());
+      for (uint32_t end : part.ends) out.ends.push_back(base + end);
+    }
   }
   return outlines;
 }

@@ -9,7 +9,9 @@
 // from t = k - 1/2 to m + 1/2, kept within 0 to d, so that the pieces of a
 // partly hidden outline add up to its visible pixels' share of its length.
 // Consecutive visible pieces of one polygon, meeting at a vertex, are one
-// polyline.
+// polyline. Where the record has the points' exact positions, the pieces
+// lie on the edges between those, each over the same share of its edge:
+// what is seen is worked out on the whole pixels, and drawn smooth.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,200 @@
+#include "svg_canvas.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+
+#include "path_text.h"
+#include "vector_draw.h"
+
+namespace {
+
+constexpr int64_t kCentre = 50;  // half a pixel, in hundredths
+
+// A stroke's point in hundredths of the page, to the nearest tenth of a
+// pixel: a line one pixel wide moved by a twentieth at most covers the
+// same pixels, and the cuts along sloping edges take a digit less.
+int64_t stroke_point(float v) { return 10 * std::llround(double{v} * 10.0) + kCentre; }
+
+void append_int(std::string& out, int64_t v) {
+  char text[24];
+  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+  out.append(text, end);
+}
+
+// x, y, width and height of the pixels of v.
+void append_rect(std::string& out, const Viewport& v) {
+  out += "x=\"";
+  append_int(out, v.left);
+  out += "\" y=\"";
+  append_int(out, v.top);
+  out += "\" width=\"";
+  append_int(out, std::max(0, v.right - v.left + 1));
+  out += "\" height=\"";
+  append_int(out, std::max(0, v.bottom - v.top + 1));
+  out += '"';
+}
+
+}  // namespace
+
+std::string svg_colour(uint8_t number) {
+  const uint32_t rgb = kPalette[number & 15];
+  std::string out = "rgb(";
+  for (int shift : {16, 8, 0}) {
+    char text[32];
+    const double percent = (rgb >> shift & 0xFF) * 100.0 / 255.0;
+    char* end = std::to_chars(text, text + sizeof text, percent, std::chars_format::fixed, 4).ptr;
+    while (end[-1] == '0' && std::find(text, end, '.') != end) --end;
+    if (end[-1] == '.') --end;
+    out.append(text, end);
+    out += shift == 0 ? "%)" : "%,";
+  }
+  return out;
+}
+
+SvgCanvas::SvgCanvas(std::string& out, int width, int height)
+    : out_(out), width_(width), height_(height) {
+  out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
+  append_int(out_, width);
+  out_ += "px\" height=\"";
+  append_int(out_, height);
+  out_ += "px\" viewBox=\"0 0 ";
+  append_int(out_, width);
+  out_ += ' ';
+  append_int(out_, height);
+  out_ += "\" version=\"1.1\">\n";
+}
+
+void SvgCanvas::finish() { out_ += "</svg>\n"; }
+
+bool SvgCanvas::open_clip(const Viewport& v) {
+  if (holds_page(v, width_, height_))
+    return false;
+  const int id = ++clips_;
+  out_ += "<clipPath id=\"c";
+  append_int(out_, id);
+  out_ += "\"><rect ";
+  append_rect(out_, v);
+  out_ += "/></clipPath>\n<g clip-path=\"url(#c";
+  append_int(out_, id);
+  out_ += ")\">\n";
+  return true;
+}
+
+int SvgCanvas::pattern(const FillStyle& style) {
+  const auto known = std::find(patterns_.begin(), patterns_.end(), style);
+  if (known != patterns_.end())
+    return static_cast<int>(known - patterns_.begin()) + 1;
+  patterns_.push_back(style);
+  const int id = static_cast<int>(patterns_.size());
+  out_ += "<defs><pattern id=\"p";
+  append_int(out_, id);
+  out_ += "\" width=\"8\" height=\"8\" patternUnits=\"userSpaceOnUse\">";
+  // Each row's runs of one colour.
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8;) {
+      const uint8_t colour = style.colour_at(x, y);
+      int end = x + 1;
+      while (end < 8 && style.colour_at(end, y) == colour) ++end;
+      out_ += "<rect ";
+      append_rect(out_, {x, y, end - 1, y});
+      out_ += " fill=\"" + svg_colour(colour) + "\"/>";
+      x = end;
+    }
+  }
+  out_ += "</pattern></defs>\n";
+  return id;
+}
+
+void SvgCanvas::paint(const Viewport& area, uint8_t colour) {
+  const Viewport on_page{std::max(area.left, 0), std::max(area.top, 0),
+                         std::min(area.right, width_ - 1), std::min(area.bottom, height_ - 1)};
+  if (on_page.left > on_page.right || on_page.top > on_page.bottom)
+    return;
+  out_ += "<rect ";
+  append_rect(out_, on_page);
+  out_ += " style=\"fill:" + svg_colour(colour) + ";stroke:none;\"/>\n";
+}
+
+void SvgCanvas::fill(const DrawnStep& step, std::span<const int16_t> points,
+                     std::span<const float> offsets) {
+  if (step.n == 0)
+    return;
+  const std::optional<uint8_t> solid = solid_fill_colour(step.style);
+  std::string source;
+  if (solid) {
+    source = svg_colour(*solid);
+  } else {
+    source = "url(#p" + std::to_string(pattern(step.style)) + ")";
+  }
+  const bool clipped = open_clip(step.viewport);
+  out_ += "<path style=\"fill-rule:evenodd;fill:" + source + ";stroke:none;\" d=\"";
+  PathText path(out_);
+  const int64_t origin[2] = {100 * int64_t{step.viewport.left} + kCentre,
+                             100 * int64_t{step.viewport.top} + kCentre};
+  const auto at = [&](size_t i) {
+    return origin[i % 2] + 100 * int64_t{points[i]} +
+           (offsets.empty() ? 0 : hundredths(offsets[i]));
+  };
+  path.move_to(at(0), at(1));
+  for (size_t i = 1; i < step.n; ++i)
+    path.line_to(at(2 * i), at(2 * i + 1));
+  path.close();
+  out_ += "\"/>\n";
+  if (clipped)
+    out_ += "</g>\n";
+}
+
+void SvgCanvas::stroke(const Viewport& clip, uint8_t colour, const Polylines& lines) {
+  if (lines.size() == 0)
+    return;
+  const bool clipped = open_clip(clip);
+  // The style once for all the paths of the strokes.
+  out_ += "<g style=\"fill:none;stroke-width:1;stroke-linecap:round;stroke-linejoin:round;stroke:" +
+          svg_colour(colour) + ";\">\n";
+  const std::string style = "<path d=\"";
+  size_t in_path = 0;
+  std::optional<PathText> path;
+  for (size_t line = 0; line < lines.size(); ++line) {
+    const size_t from = lines.begin_of(line), to = lines.ends[line];
+    if (from == to)
+      continue;
+    if (!path) {
+      out_ += style;
+      path.emplace(out_);
+    }
+    const float* p = lines.xy.data() + 2 * from;
+    path->move_to(stroke_point(p[0]), stroke_point(p[1]));
+    for (size_t i = from + 1; i < to; ++i)
+      path->line_to(stroke_point(lines.xy[2 * i]), stroke_point(lines.xy[2 * i + 1]));
+    in_path += to - from;
+    if (in_path >= kPathPoints) {
+      out_ += "\"/>\n";
+      path.reset();
+      in_path = 0;
+    }
+  }
+  if (path)
+    out_ += "\"/>\n";
+  out_ += "</g>\n";
+  if (clipped)
+    out_ += "</g>\n";
+}
+
+void SvgCanvas::fill_area(uint8_t colour, const Polylines& loops) {
+  if (loops.size() == 0)
+    return;
+  out_ += "<path style=\"fill-rule:evenodd;fill:" + svg_colour(colour) + ";stroke:none;\" d=\"";
+  PathText path(out_);
+  for (size_t loop = 0; loop < loops.size(); ++loop) {
+    const size_t from = loops.begin_of(loop), to = loops.ends[loop];
+    if (to - from < 2)
+      continue;
+    path.move_to(hundredths(loops.xy[2 * from]), hundredths(loops.xy[2 * from + 1]));
+    for (size_t i = from + 1; i + 1 < to; ++i)
+      path.line_to(hundredths(loops.xy[2 * i]), hundredths(loops.xy[2 * i + 1]));
+    path.close();
+  }
+  out_ += "\"/>\n";
+}
