@@ -13,6 +13,7 @@
 #include "graphics/devices/presence.h"
 #include "graphics/devices/shared/grab_file.h"
 #include "graphics/devices/shared/frame_worker.h"
+#include "graphics/devices/shared/view_dial.h"
 #include "graphics/devices/shared/view_drag.h"
 #include "graphics/devices/shared/view_fit.h"
 #include "graphics/devices/shared/view_zoom.h"
@@ -21,7 +22,6 @@
 #include "graphics/tty/tty_watch.h"
 #include "window_canvas.h"
 #include "window_keys.h"
-#include "window_turn.h"
 #include "window_x11.h"
 
 namespace {
@@ -504,7 +504,7 @@ class WindowDevice : public Device {
   Side side_ = Side::kSouth;
   double turn_ = 0;  // degrees on from side_ toward the next side
   float height_ = 1;
-  int dial_ = 0;  // the right drags' dial, in pixels across (window_turn)
+  int dial_ = 0;  // the right drags' dial, in pixels across (view_dial)
   int lift_drag_ = 0;
   int screen_width_ = 0;
   std::string titled_view_;  // the view the title names, once it names one
