@@ -4,9 +4,10 @@
 // exactly and easily, and turns through the whole degrees in between.
 #pragma once
 
-#include "graphics/devices/shared/view_drag.h"  // kTurnPixels
 #include "graphics/surface_source.h"
 
+// A quarter turn of the dial.
+constexpr int kTurnPixels = 120;
 // The dial rests on a side this many pixels before and after it.
 inline constexpr int kTurnRest = 20;
 
