@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 
-
 TerminalExplore::TerminalExplore(const SurfaceSource& source, const ViewScreens& screens)
     : source_(source),
       screens_(screens),

@@ -3,8 +3,9 @@
 // drag with the right one turns the surface and changes its height (as
 // Shift with the wheel does, where the terminal reports Shift), and a double
 // click gives the first view back. The right drag turns by the window's
-// dial, resting on each side and through the whole degrees between. The rules are the window's own; this is
-// only their translation from the terminal's cells.
+// dial, resting on each side and through the whole degrees between. The
+// rules are the window's own; this is only their translation from the
+// terminal's cells.
 #pragma once
 
 #include <cstdint>
