@@ -98,7 +98,11 @@ class TerminalBytes : public ::testing::Test {
       envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string out = dir.file("out"), zelto = ZELTO_PATH;
-    char* argv[] = {zelto.data(), grid.data(), nullptr};
+    std::vector<char*> argv{zelto.data()};
+    for (std::string& option : options)
+      argv.push_back(option.data());
+    argv.push_back(grid.data());
+    argv.push_back(nullptr);
 
     pid_t child = fork();
     if (child == 0) {
@@ -113,7 +117,7 @@ class TerminalBytes : public ::testing::Test {
       dup2(to, 2);
       close(master);
       close(slave);
-      execve(argv[0], argv, envp.data());
+      execve(argv[0], argv.data(), envp.data());
       _exit(127);
     }
     // The test keeps the terminal's other end open, to read its settings
@@ -220,6 +224,7 @@ class TerminalBytes : public ::testing::Test {
 
   TempDir dir;
   std::string grid, input;
+  std::vector<std::string> options;  // zelto's, before the grid file
   std::string here;  // where zelto runs
   std::function<void()> when_shown;
   // Where set, runs as the picture is up, before the end, with the
@@ -809,6 +814,68 @@ TEST_F(TerminalBytes, AGridWithGapsIsExploredToo) {
   ASSERT_NE(on, std::string::npos);
   EXPECT_NE(r.tty.find("\x1b[?1006h"), std::string::npos);
   EXPECT_NE(r.tty.find("\x1b[?1002l", on), std::string::npos);
+}
+
+// A right drag across turns the terminal's view by the window's dial: on
+// from the south through the whole degrees, the title naming them; a
+// double click gives the first picture back. A first picture between two
+// sides is explored with the mouse as well: a drag up alone keeps its part
+// of a degree, and one across turns on from it.
+TEST_F(TerminalBytes, RightDragTurnsByDegreesFromAnyFirstPicture) {
+  const std::string zelto_title = "zelto - " + grid + " (4 x 3, 0 to 5)";
+  const CellBox box = fit_picture(640, 480, {100, 30, 0, 0}, false);
+  const int column = box.left + box.columns / 2 + 1, row = box.top + box.rows / 2 + 1;
+  auto at = [&](int code, int dx, int dy, char end = 'M') {
+    return "\x1b[<" + std::to_string(code) + ";" + std::to_string(column + dx) + ";" +
+           std::to_string(row + dy) + end;
+  };
+  struct Case {
+    std::vector<std::string> options;
+    std::string drag;       // the reports, from the right button's press
+    std::string turned;     // the title's words they give
+  };
+  // Without the terminal's cell size a cell is 8 pixels across, 16 down:
+  // 7 cells on from the south's rest at 0 are 56 pixels, 40 degrees; from
+  // 30.5 degrees (the dial at 48), a cell up is a notch higher, and a cell
+  // across then 40 degrees.
+  const Case cases[] = {
+      {{}, at(2, 0, 0) + at(34, 7, 0), " - zoom 0.25, from 40 degrees, height 1"},
+      {{"--turn=30.5"}, at(2, 0, 0) + at(34, 0, -1), " - zoom 0.25, from 30.5 degrees, height 1.1"},
+      {{"--turn=30.5"}, at(2, 0, 0) + at(34, 1, 0), " - zoom 0.25, from 40 degrees, height 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.turned);
+    options = c.options;
+    size_t first_pictures = 0;
+    explore = [&](int master, std::string& tty, pid_t) {
+      first_pictures = pictures_in(tty).size();
+      const std::string drag = c.drag + at(2, 0, 0, 'm');
+      ASSERT_EQ(write(master, drag.data(), drag.size()), static_cast<ssize_t>(drag.size()));
+      ASSERT_TRUE(read_until(master, tty, [&](const std::string& t) {
+        return pictures_in(t).size() > first_pictures &&
+               t.find(title(zelto_title + c.turned)) != std::string::npos;
+      }));
+      const std::string twice = at(0, 0, 0) + at(0, 0, 0, 'm') + at(0, 0, 0) + at(0, 0, 0, 'm');
+      ASSERT_EQ(write(master, twice.data(), twice.size()), static_cast<ssize_t>(twice.size()));
+      ASSERT_TRUE(read_until(master, tty, [&](const std::string& t) {
+        return pictures_in(t).size() > first_pictures + 1;
+      }));
+    };
+    PtyRun r = run_in_pty({"TERM=xterm-256color"}, kWithoutPixels, "\xe2\xa3");
+    expect_clean(r, 0);
+    EXPECT_EQ(count_of(r.tty, kMouseOn), 1u);
+    EXPECT_TRUE(r.tty.ends_with(kMouseOff + kLeave));
+    const std::vector<std::string> pictures = pictures_in(r.tty);
+    ASSERT_EQ(pictures.size(), first_pictures + 2);
+    const std::string& first = pictures[first_pictures - 1];
+    EXPECT_TRUE(pictures[first_pictures] != first);
+    EXPECT_TRUE(pictures[first_pictures + 1] == first)
+        << pictures[first_pictures + 1].size() << " bytes against " << first.size();
+    const std::string first_from = c.options.empty() ? "from the south" : "from 30.5 degrees";
+    EXPECT_LT(r.tty.find(title(zelto_title + c.turned)),
+              r.tty.find(title(zelto_title + " - zoom 0.25, " + first_from + ", height 1")));
+    explore = nullptr;
+  }
 }
 
 }  // namespace

@@ -4,13 +4,12 @@
 #include <cstdio>
 
 DragTurn drag_turn(TurnDrag& drag, int dx, int dy) {
-  drag.across += dx;
+  drag.dial += dx;
   drag.down += dy;
   DragTurn turn;
-  // Whole steps toward zero, so that a drag back undoes them at the same
+  turn.turn = dial_turn(drag.dial);
+  // Whole notches toward zero, so that a drag back undoes them at the same
   // places.
-  turn.quarters = drag.across / kTurnPixels;
-  drag.across -= turn.quarters * kTurnPixels;
   const int down = drag.down / kLiftPixels;
   drag.down -= down * kLiftPixels;
   turn.notches = -down;

@@ -1,37 +1,42 @@
 // The rules by which the mouse turns the surface and changes its height,
 // shared by the devices that show views of it: a drag with the right button
-// turns it a quarter every kTurnPixels across and makes it higher or lower
-// a notch every kLiftPixels up or down; the wheel with Shift changes the
-// height a larger step at a time.
+// turns it by the dial across (view_dial: a quarter every kTurnPixels,
+// resting on each side, whole degrees between) and makes it higher or
+// lower a notch every kLiftPixels up or down; the wheel with Shift changes
+// the height a larger step at a time.
 #pragma once
 
 #include <string>
 
 #include "graphics/surface_source.h"
+#include "view_dial.h"
 
-constexpr int kTurnPixels = 120;
 constexpr int kLiftPixels = 16;
 // The height's factor for a notch of a drag, and for a step of the wheel.
 constexpr float kLiftNotch = 1.1f;
 constexpr float kLiftStep = 1.25f;
 
-// How far a right drag has gone since the button went down, less what has
-// already turned or lifted the view, in the device's pixels.
+// Where the right drags stand, in the device's pixels: the dial's place
+// across, which one drag takes on from where the last left it (put back
+// with dial_place where the view is set otherwise), and how far down the
+// drag has gone since the button went down, less the notches that have
+// already lifted the view.
 struct TurnDrag {
-  int across = 0;
+  int dial = 0;
   int down = 0;
 };
 
-// What a drag's move does to the view: quarter turns (on to the east from
-// the south where positive) and notches of height (higher where positive).
+// What a drag's move does to the view: the turn the dial now gives, and
+// notches of height (higher where positive).
 struct DragTurn {
-  int quarters = 0;
+  DialTurn turn;
   int notches = 0;
   bool operator==(const DragTurn&) const = default;
 };
 
-// The drag moved by (dx, dy) more: the whole quarters and notches it has
-// gone, taken off `drag`, the rest kept for the next move.
+// The drag moved by (dx, dy) more: the dial moved on by dx and the turn it
+// gives, and the whole notches the drag has gone down or up, taken off
+// `drag`, the rest kept for the next move.
 DragTurn drag_turn(TurnDrag& drag, int dx, int dy);
 
 // `height` times `factor`, within what --height takes (0.01 to 100).

@@ -4,31 +4,36 @@
 
 namespace {
 
-TEST(DragTurn, QuartersAcrossAndNotchesUpKeepingTheRest) {
+TEST(DragTurn, DialAcrossAndNotchesUpKeepingTheRest) {
   struct Move {
     int dx, dy;
     DragTurn turn;
   };
-  // One drag, move after move: what is left of each carries over.
+  // One drag, move after move: the dial moves on, and what is left of the
+  // notches carries over.
   const Move moves[] = {
-      {119, 15, {0, 0}},    // not yet a quarter, nor a notch
-      {1, 1, {1, -1}},      // 120 across, 16 down: a quarter on, a notch lower
-      {250, -40, {2, 2}},   // 250 across: two more, 10 left; 40 up: two higher, 8 up left
-      {-130, 0, {-1, 0}},   // 10 - 130: a quarter back
-      {-119, -8, {0, 1}},   // short of a quarter back; 8 + 8 up: a notch higher
+      {60, 15, {{Side::kSouth, 45}, 0}},  // half way to the east; not yet a notch
+      {40, 1, {{Side::kEast, 0}, -1}},    // 100 across: resting on the east; 16 down: lower
+      {250, -40, {{Side::kWest, 0}, 2}},  // 350: on the west; 40 up: two higher, 8 up left
+      {-130, 0, {{Side::kNorth, 0}, 0}},  // 220: back on the north
+      {-161, -8, {{Side::kSouth, 43}, 1}},  // 59: 43 degrees; 8 + 8 up: a notch higher
   };
   TurnDrag drag;
   for (size_t i = 0; i < std::size(moves); ++i)
     EXPECT_EQ(drag_turn(drag, moves[i].dx, moves[i].dy), moves[i].turn) << "move " << i;
-  EXPECT_EQ(drag.across, -119);
+  EXPECT_EQ(drag.dial, 59);
   EXPECT_EQ(drag.down, 0);
 }
 
 TEST(DragTurn, BigMoveTurnsSeveralQuartersAtOnce) {
   TurnDrag drag;
-  EXPECT_EQ(drag_turn(drag, -500, 100), (DragTurn{-4, -6}));
-  EXPECT_EQ(drag.across, -20);
+  // Four quarters and more back, onto the south's rest again.
+  EXPECT_EQ(drag_turn(drag, -500, 100), (DragTurn{{Side::kSouth, 0}, -6}));
+  EXPECT_EQ(drag.dial, -500);
   EXPECT_EQ(drag.down, 4);
+  // The dial from a view between two sides: on from its place.
+  drag.dial = dial_place(Side::kEast, 30);
+  EXPECT_EQ(drag_turn(drag, 1, 0).turn, (DialTurn{Side::kEast, 31}));
 }
 
 TEST(Lifted, StaysWithinTheHeightsTaken) {

@@ -124,7 +124,8 @@ class TerminalDevice : public Device {
         no_colour_(no_colour_wanted()),
         title_(setup.title),
         first_screen_{setup.screen.width, setup.screen.height},
-        crosswise_(setup.crosswise) {}
+        crosswise_(setup.crosswise),
+        named_(setup.named) {}
 
   ~TerminalDevice() override {
     worker_.reset();
@@ -143,12 +144,9 @@ class TerminalDevice : public Device {
     // The mouse explores where the program draws views of its own.
     if (source_) {
       draws_views_ = source_->draws_views(first_screen_.width, first_screen_.height);
-      // The terminal's views turn by quarters only: a first picture turned
-      // between two sides is shown as it is, without the mouse.
       // The views' thread says through a pipe that a frame is done.
-      if (*draws_views_ && source_->first_turn() == 0 && open_frame_pipe())
-        explore_.emplace(source_->first_side(), source_->first_height(), first_screen_,
-                         crosswise_);
+      if (*draws_views_ && open_frame_pipe())
+        explore_.emplace(*source_, ViewScreens{first_screen_, crosswise_, named_});
     }
     TerminalHold asking(fd_, {std::string(kEnter), std::string(kLeave)});
     if (!asking.take())
@@ -385,6 +383,7 @@ class TerminalDevice : public Device {
     want.height = l.box.rows * room.unit_height;
     SurfaceView& view = want.view;
     view.from = explore_->side();
+    view.turn = explore_->turn();
     view.height = explore_->height();
     if (!explore_->fitted()) {
       // Zoomed in: the box's own pixels of the surface laid out as large as
@@ -436,7 +435,7 @@ class TerminalDevice : public Device {
     side = explore_->side_screen();
     const std::string caption =
         view_caption(explore_->zoom(explore_room(layout(side.width, side.height))),
-                     explore_->side(), 0, explore_->height());
+                     explore_->side(), explore_->turn(), explore_->height());
     write_all(fd_, title_sequence(title_ + caption));
   }
 
@@ -681,6 +680,7 @@ class TerminalDevice : public Device {
   const std::string title_;  // the program's, which a grab's note follows
   const ScreenSize first_screen_;  // the first picture's
   const ScreenSize crosswise_;     // the screen of a view a quarter turn from its side
+  const ScreenSize named_;         // the size ZELTO_SIZE names, else 0 wide
   TerminalForm form_;
   PixelLimit sixel_limit_ = kDefaultSixelLimit;  // as the terminal said, if it did
   std::optional<TerminalHold> hold_;

@@ -3,19 +3,20 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "graphics/devices/view_screen.h"
-
-TerminalExplore::TerminalExplore(Side first_side, float first_height, ScreenSize first,
-                                 ScreenSize crosswise)
-    : first_side_(first_side),
-      first_height_(first_height),
-      first_(first),
-      crosswise_(crosswise),
-      side_(first_side),
-      height_(first_height) {}
+TerminalExplore::TerminalExplore(const SurfaceSource& source, const ViewScreens& screens)
+    : source_(source),
+      screens_(screens),
+      first_side_(source.first_side()),
+      first_turn_(source.first_turn()),
+      first_height_(source.first_height()),
+      side_(first_side_),
+      turn_(first_turn_),
+      height_(first_height_) {
+  drag_.dial = dial_place(side_, turn_);
+}
 
 ScreenSize TerminalExplore::side_screen() const {
-  return view_screen(side_, first_side_, first_, crosswise_);
+  return turned_screen(source_, side_, turn_, screens_);
 }
 
 ViewRoom TerminalExplore::view_room(const ExploreRoom& room) const {
@@ -77,6 +78,8 @@ bool TerminalExplore::act(const MouseReport& report, int64_t now_ms, const Explo
         pressed_at_ = -kDoubleClickMs - 1;
         const bool changed = !first();
         side_ = first_side_;
+        turn_ = first_turn_;
+        drag_.dial = dial_place(side_, turn_);
         height_ = first_height_;
         fitted_ = true;
         return changed;
@@ -91,16 +94,19 @@ bool TerminalExplore::act(const MouseReport& report, int64_t now_ms, const Explo
       last_column_ = report.column;
       last_row_ = report.row;
       if (!report.moved) {
-        drag_ = {};
+        drag_.down = 0;
         return false;
       }
       const DragTurn turn = drag_turn(drag_, columns * room.hand_width, rows * room.hand_height);
       bool changed = false;
-      if (turn.quarters != 0) {
+      // A drag up or down alone leaves the turn as it is, a first
+      // picture's turn of part of a degree among them.
+      if (columns != 0 && (turn.turn.side != side_ || turn.turn.past != turn_)) {
         const ScreenSize before = side_screen();
         if (!fitted_)
           view_ = now;
-        side_ = turned(side_, turn.quarters);
+        side_ = turn.turn.side;
+        turn_ = turn.turn.past;
         // Another screen for the turned grid: the whole of it, fitted.
         if (side_screen() != before)
           fitted_ = true;

@@ -12,16 +12,16 @@
 
 #include "graphics/devices/presence.h"
 #include "graphics/devices/shared/grab_file.h"
+#include "graphics/devices/shared/turned_screen.h"
 #include "graphics/devices/shared/frame_worker.h"
+#include "graphics/devices/shared/view_dial.h"
 #include "graphics/devices/shared/view_drag.h"
 #include "graphics/devices/shared/view_fit.h"
 #include "graphics/devices/shared/view_zoom.h"
-#include "graphics/devices/view_screen.h"
 #include "graphics/tty/terminal_hold.h"
 #include "graphics/tty/tty_watch.h"
 #include "window_canvas.h"
 #include "window_keys.h"
-#include "window_turn.h"
 #include "window_x11.h"
 
 namespace {
@@ -302,21 +302,12 @@ class WindowDevice : public Device {
   // be given for the grid so turned (its columns and rows exchanged); from
   // between two sides, or from a side where the first picture is between
   // two, the one the program would be given for the turned grid it draws
-  // (the named size where ZELTO_SIZE names one).
+  // (the named size where ZELTO_SIZE names one), as turned_screen has it.
   ScreenSize side_screen(const Screen& screen) const {
     const ScreenSize first{screen.width, screen.height};
-    if (!source_ || first_turn_view())
+    if (!source_)
       return first;
-    if (turn_ == 0 && source_->first_turn() == 0)
-      return view_screen(side_, source_->first_side(), first, crosswise_);
-    const ViewGrid grid = source_->view_grid(side_, turn_);
-    if (grid.rows < 1 || grid.columns < 1)
-      return first;
-    return named_.width > 0 ? named_ : screen_size_for({grid.columns, grid.rows});
-  }
-  // Whether the view is seen from where the first picture is.
-  bool first_turn_view() const {
-    return source_ && side_ == source_->first_side() && turn_ == source_->first_turn();
+    return turned_screen(*source_, side_, turn_, {first, crosswise_, named_});
   }
 
   // The title says the view: its zoom, side and height.
@@ -504,7 +495,7 @@ class WindowDevice : public Device {
   Side side_ = Side::kSouth;
   double turn_ = 0;  // degrees on from side_ toward the next side
   float height_ = 1;
-  int dial_ = 0;  // the right drags' dial, in pixels across (window_turn)
+  int dial_ = 0;  // the right drags' dial, in pixels across (view_dial)
   int lift_drag_ = 0;
   int screen_width_ = 0;
   std::string titled_view_;  // the view the title names, once it names one

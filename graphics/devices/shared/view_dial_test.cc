@@ -1,4 +1,4 @@
-#include "window_turn.h"
+#include "view_dial.h"
 
 #include <gtest/gtest.h>
 

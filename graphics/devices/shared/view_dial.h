@@ -1,12 +1,13 @@
-// The turn a right drag across the window gives: a dial of pixels, a
-// quarter turn every kTurnPixels, that rests on each side for a stretch
-// around it, so that a side is reached exactly and easily, and turns
-// through the whole degrees in between.
+// The turn a right drag across a view gives, in the window and the
+// terminal alike: a dial of pixels, a quarter turn every kTurnPixels, that
+// rests on each side for a stretch around it, so that a side is reached
+// exactly and easily, and turns through the whole degrees in between.
 #pragma once
 
-#include "graphics/devices/shared/view_drag.h"  // kTurnPixels
 #include "graphics/surface_source.h"
 
+// A quarter turn of the dial.
+constexpr int kTurnPixels = 120;
 // The dial rests on a side this many pixels before and after it.
 inline constexpr int kTurnRest = 20;
 
