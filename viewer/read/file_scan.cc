@@ -37,6 +37,40 @@ constexpr size_t kFirstLookAhead = 4096;
 
 constexpr uint64_t kNever = UINT64_MAX;
 
+// A word that waiting threads sleep on, rung only when one sleeps: who
+// changes what they wait for rings after the change, and who sleeps counts
+// itself a sleeper before it looks once more (all in the one order of
+// sequentially consistent operations), so that one of the two sees the other.
+class Bell {
+ public:
+  void ring() {
+    if (sleepers_.load() > 0) {
+      word_.fetch_add(1);
+      wake_all(word_);
+    }
+  }
+  // Spins a little, then sleeps until ready() holds.
+  template <class Ready>
+  void wait_for(const Ready& ready) {
+    if (spin_until(ready))
+      return;
+    for (;;) {
+      sleepers_.fetch_add(1);
+      const uint32_t seen = word_.load();
+      const bool now = ready();
+      if (!now)
+        sleep_while(word_, seen);
+      sleepers_.fetch_sub(1);
+      if (now || ready())
+        return;
+    }
+  }
+
+ private:
+  std::atomic<uint32_t> word_ = 0;
+  std::atomic<uint32_t> sleepers_ = 0;
+};
+
 struct Slot {
   // The block this slot is free for: the one ring's length before it is
   // counted and placed.
@@ -50,6 +84,7 @@ struct Slot {
   std::atomic<uint64_t> placer = kNever;  // who places it has claimed it
   std::atomic<uint64_t> placed = kNever;
   std::atomic<uint64_t> parts_done = 0;  // counted and placed, two a block
+  Bell freed;  // rung as the slot comes free for its next block
 
   // The block's results, written before `scanned` and read after it.
   off_t begin = -1;  // the border it begins at; -1: none in its span
@@ -106,7 +141,8 @@ class FileScan {
   void part_done(Slot& s, uint64_t k) {
     if (s.parts_done.fetch_add(1) % 2 == 1) {
       s.ready_for.store(k + slot_count_);
-      ring();
+      s.freed.ring();
+      counter_.ring();  // an offset may wait for the slot
     }
   }
   // The chores this thread has while it waits: an offset to hand to a slot
@@ -114,30 +150,6 @@ class FileScan {
   bool chore_ready();
   void do_chores();
   void stop_threads();
-
-  void ring() {
-    if (sleepers_.load() > 0) {
-      bell_.fetch_add(1);
-      wake_all(bell_);
-    }
-  }
-  template <class Ready>
-  void wait_for(const Ready& ready) {
-    if (spin_until(ready))
-      return;
-    for (;;) {
-      sleepers_.fetch_add(1);
-      const uint32_t bell = bell_.load();
-      if (ready()) {
-        sleepers_.fetch_sub(1);
-        return;
-      }
-      sleep_while(bell_, bell);
-      sleepers_.fetch_sub(1);
-      if (ready())
-        return;
-    }
-  }
 
   TextSource& source_;
   ValueFill& fill_;
@@ -153,8 +165,7 @@ class FileScan {
 
   std::atomic<uint64_t> next_ = 0;         // the next block to claim
   std::atomic<uint64_t> stop_ = kNever;    // no block from this one on is needed
-  std::atomic<uint32_t> bell_ = 0;
-  std::atomic<uint32_t> sleepers_ = 0;
+  Bell counter_;  // this thread's, waiting for a block to count
 
   // This thread's own: the blocks counted, and an offset waiting for its slot.
   uint64_t counted_ = 0;
@@ -194,7 +205,8 @@ bool FileScan::set_up() {
 
 void FileScan::stop_threads() {
   stop_.store(0);
-  ring();
+  for (size_t j = 0; slots_ && j < slot_count_; ++j)
+    slots_[j].freed.ring();
   for (std::thread& t : threads_)
     t.join();
   threads_.clear();
@@ -206,12 +218,12 @@ void FileScan::work() {
     if (k >= stop_.load())
       return;
     Slot& s = slot(k);
-    wait_for([&] { return s.ready_for.load() == k || k >= stop_.load(); });
+    s.freed.wait_for([&] { return s.ready_for.load() == k || k >= stop_.load(); });
     if (k >= stop_.load())
       return;
     scan(s, k);
     s.scanned.store(k);
-    ring();
+    counter_.ring();
     // The offset comes once the block before is counted, which is mostly
     // about now; where it is late, this thread goes on and the counting
     // thread places the block.
@@ -219,7 +231,7 @@ void FileScan::work() {
     auto offset_known = [&] { return (s.offset.load() & ~uint64_t{0xffffffff}) == tag; };
     if (!spin_until([&] { return offset_known() || k >= stop_.load(); })) {
       s.left.store(k);
-      ring();
+      counter_.ring();
     }
     if (offset_known() && claim(s, k))
       place(s, k);
@@ -382,7 +394,7 @@ void FileScan::run() {
       do_chores();
       if (s.scanned.load() == k)
         break;
-      wait_for([&] { return s.scanned.load() == k || chore_ready(); });
+      counter_.wait_for([&] { return s.scanned.load() == k || chore_ready(); });
     }
     // Its slot was free by the time it was scanned: its offset, if it came
     // free after the chores above, goes out now.
