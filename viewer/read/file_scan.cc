@@ -149,6 +149,10 @@ class FileScan {
   // that has come free, a block whose thread went on to be placed.
   bool chore_ready();
   void do_chores();
+  void publish_offset();
+  // For a scanning thread: places the blocks whose threads went on before
+  // their offsets came, where the offsets have come since.
+  void help_place();
   void stop_threads();
 
   TextSource& source_;
@@ -235,6 +239,8 @@ void FileScan::work() {
     }
     if (offset_known() && claim(s, k))
       place(s, k);
+    // Blocks that others left, their offsets come since.
+    help_place();
   }
 }
 
@@ -368,11 +374,24 @@ bool FileScan::chore_ready() {
   return false;
 }
 
-void FileScan::do_chores() {
+void FileScan::publish_offset() {
   if (pending_block_ != kNever && slot(pending_block_).ready_for.load() == pending_block_) {
     slot(pending_block_).offset.store(tagged(pending_block_, pending_index_));
     pending_block_ = kNever;
   }
+}
+
+void FileScan::help_place() {
+  for (size_t j = 0; j < slot_count_; ++j) {
+    Slot& s = slots_[j];
+    const uint64_t k = s.left.load();
+    if (k != kNever && (s.offset.load() >> 32) == (k & 0xffffffff) && claim(s, k))
+      place(s, k);
+  }
+}
+
+void FileScan::do_chores() {
+  publish_offset();
   for (uint64_t j = oldest_unplaced(); j < counted_; ++j) {
     Slot& s = slot(j);
     if (s.left.load() == j && claim(s, j))
@@ -390,15 +409,20 @@ void FileScan::run() {
   pending_index_ = 0;
   for (uint64_t k = 0;; ++k) {
     Slot& s = slot(k);
+    // The count comes first: it is what the other threads wait for. Blocks
+    // left to be placed are placed while this thread would wait anyway.
     for (;;) {
+      publish_offset();
+      if (s.scanned.load() == k)
+        break;
       do_chores();
       if (s.scanned.load() == k)
         break;
       counter_.wait_for([&] { return s.scanned.load() == k || chore_ready(); });
     }
     // Its slot was free by the time it was scanned: its offset, if it came
-    // free after the chores above, goes out now.
-    do_chores();
+    // free after the look above, goes out now.
+    publish_offset();
     if (!s.sure || (k > 0 && s.begin != resume)) {
       // Not sure of this block, or it saw the file other than the one
       // before it did: the reads one by one go on from the last border.
