@@ -145,10 +145,8 @@ class FileScan {
       counter_.ring();  // an offset may wait for the slot
     }
   }
-  // The chores this thread has while it waits: an offset to hand to a slot
-  // that has come free, a block whose thread went on to be placed.
-  bool chore_ready();
-  void do_chores();
+  // An offset waiting for its slot to come free, and handing it out.
+  bool offset_ready();
   void publish_offset();
   // For a scanning thread: places the blocks whose threads went on before
   // their offsets came, where the offsets have come since.
@@ -222,20 +220,34 @@ void FileScan::work() {
     if (k >= stop_.load())
       return;
     Slot& s = slot(k);
-    s.freed.wait_for([&] { return s.ready_for.load() == k || k >= stop_.load(); });
+    // The slot comes free once its block before is counted and placed; one
+    // whose thread went on is placed here, once its offset has come.
+    const uint64_t was = before(k);
+    auto placeable = [&] {
+      return s.left.load() == was && (s.offset.load() >> 32) == (was & 0xffffffff) &&
+             s.placer.load() == before(was);
+    };
+    for (;;) {
+      s.freed.wait_for([&] { return s.ready_for.load() == k || k >= stop_.load() || placeable(); });
+      if (s.ready_for.load() == k || k >= stop_.load())
+        break;
+      if (claim(s, was))
+        place(s, was);
+    }
     if (k >= stop_.load())
       return;
     scan(s, k);
     s.scanned.store(k);
     counter_.ring();
     // The offset comes once the block before is counted, which is mostly
-    // about now; where it is late, this thread goes on and the counting
-    // thread places the block.
+    // about now; where it is late, this thread goes on, and the block is
+    // placed by the first scanning thread to see its offset, at the latest
+    // by the one that waits for its slot.
     const uint64_t tag = k << 32;
     auto offset_known = [&] { return (s.offset.load() & ~uint64_t{0xffffffff}) == tag; };
     if (!spin_until([&] { return offset_known() || k >= stop_.load(); })) {
       s.left.store(k);
-      counter_.ring();
+      s.freed.ring();
     }
     if (offset_known() && claim(s, k))
       place(s, k);
@@ -363,22 +375,8 @@ void FileScan::place(Slot& s, uint64_t k) {
   part_done(s, k);
 }
 
-bool FileScan::chore_ready() {
-  if (pending_block_ != kNever && slot(pending_block_).ready_for.load() == pending_block_)
-    return true;
-  for (uint64_t j = oldest_unplaced(); j < counted_; ++j) {
-    Slot& s = slot(j);
-    if (s.left.load() == j && s.placer.load() == before(j))
-      return true;
-  }
-  return false;
-}
-
-void FileScan::publish_offset() {
-  if (pending_block_ != kNever && slot(pending_block_).ready_for.load() == pending_block_) {
-    slot(pending_block_).offset.store(tagged(pending_block_, pending_index_));
-    pending_block_ = kNever;
-  }
+bool FileScan::offset_ready() {
+  return pending_block_ != kNever && slot(pending_block_).ready_for.load() == pending_block_;
 }
 
 void FileScan::help_place() {
@@ -390,13 +388,13 @@ void FileScan::help_place() {
   }
 }
 
-void FileScan::do_chores() {
-  publish_offset();
-  for (uint64_t j = oldest_unplaced(); j < counted_; ++j) {
-    Slot& s = slot(j);
-    if (s.left.load() == j && claim(s, j))
-      place(s, j);
-  }
+void FileScan::publish_offset() {
+  if (!offset_ready())
+    return;
+  Slot& s = slot(pending_block_);
+  s.offset.store(tagged(pending_block_, pending_index_));
+  pending_block_ = kNever;
+  s.freed.ring();  // a thread may wait to place it
 }
 
 void FileScan::run() {
@@ -409,16 +407,13 @@ void FileScan::run() {
   pending_index_ = 0;
   for (uint64_t k = 0;; ++k) {
     Slot& s = slot(k);
-    // The count comes first: it is what the other threads wait for. Blocks
-    // left to be placed are placed while this thread would wait anyway.
+    // This thread only counts and hands out offsets, what the others wait
+    // for; the scanning threads place every block.
     for (;;) {
       publish_offset();
       if (s.scanned.load() == k)
         break;
-      do_chores();
-      if (s.scanned.load() == k)
-        break;
-      counter_.wait_for([&] { return s.scanned.load() == k || chore_ready(); });
+      counter_.wait_for([&] { return s.scanned.load() == k || offset_ready(); });
     }
     // Its slot was free by the time it was scanned: its offset, if it came
     // free after the look above, goes out now.
