@@ -79,10 +79,9 @@ struct Slot {
   std::atomic<uint64_t> scanned = kNever;
   std::atomic<uint64_t> left = kNever;  // its thread went on without placing it
   // Set by this thread: where the block's values go, as its number's low 32
-  // bits over the store index.
+  // bits over the store index (a store holds fewer than 2^32 places).
   std::atomic<uint64_t> offset = kNever;
   std::atomic<uint64_t> placer = kNever;  // who places it has claimed it
-  std::atomic<uint64_t> placed = kNever;
   std::atomic<uint64_t> parts_done = 0;  // counted and placed, two a block
   Bell freed;  // rung as the slot comes free for its next block
 
@@ -371,7 +370,6 @@ void FileScan::place(Slot& s, uint64_t k) {
   const size_t at = static_cast<size_t>(s.offset.load() & 0xffffffff);
   const size_t n = std::min(s.values.size(), fill_.total() - at);
   std::copy(s.values.data(), s.values.data() + n, fill_.store() + at);
-  s.placed.store(k);
   part_done(s, k);
 }
 
