@@ -3,11 +3,14 @@
 #include <benchmark/benchmark.h>
 #include <algorithm>
 
+#include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "viewer/read/block_scan.h"
+#include "viewer/read/grid_load.h"
 #include "grid_text.h"
 #include "int_grid.h"
 #include "viewer/read/grid_values.h"
@@ -230,5 +233,40 @@ void long_token_sizes(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_ReadLongToken<false>)->Name("BM_ReadLongReal")->Apply(long_token_sizes);
 BENCHMARK(BM_ReadLongToken<true>)->Name("BM_ReadLongInteger")->Apply(long_token_sizes);
+
+
+// A grid file read whole as the viewer reads it, header, values, range and
+// rescaling, into a store taken afresh each time (its pages unmapped, as
+// in a run): the file that ZELTO_BENCH_GRID names, skipped without one.
+// Held to fewer cores with taskset, it reads on as many threads as a run
+// would.
+void BM_LoadGridFile(benchmark::State& state) {
+  const char* name = std::getenv("ZELTO_BENCH_GRID");
+  if (!name || !*name) {
+    state.SkipWithError("ZELTO_BENCH_GRID names no grid file");
+    return;
+  }
+  size_t values = 0;
+  for (auto _ : state) {
+    const int fd = open(name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      state.SkipWithError("the grid file can not be opened");
+      return;
+    }
+    TextSource source(fd, TextSource::kDosText);
+    LoadedGrid grid;
+    const bool loaded = load_grid(source, name, [](std::string_view) {}, &grid);
+    benchmark::DoNotOptimize(grid.values);
+    values = static_cast<size_t>(grid.rows) * static_cast<size_t>(grid.columns);
+    std::free(grid.values);
+    close(fd);
+    if (!loaded) {
+      state.SkipWithError("the grid file can not be read");
+      return;
+    }
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * values));
+}
+BENCHMARK(BM_LoadGridFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -6,7 +6,10 @@
 // its size, one dot per row and its range; a grid that does not load leaves a
 // report ending in a message line of its own. And the same bytes give the
 // same outcome whatever the blocks they arrive in, with carriage returns
-// added anywhere and anything added after a Ctrl-Z.
+// added anywhere and anything added after a Ctrl-Z; and read from a regular
+// file by threads that read their own small blocks of it, the same values
+// as the reads one by one give.
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,11 +17,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "check.h"
+#include "viewer/read/file_scan.h"
 #include "viewer/read/grid_load.h"
 #include "viewer/read/text_source.h"
 
@@ -187,6 +192,38 @@ void check_refused(const Outcome& o) {
   FUZZ_CHECK(last.size() > 1 && last[0] != ' ');
 }
 
+// The values of `bytes` read from a file in memory by threads that each read
+// blocks of 64 bytes of it (borders in every few numbers) against the reads
+// one by one of the same bytes: the same values, report and progress calls.
+void check_file_scan(std::string_view bytes) {
+  TextSource memory(bytes, TextSource::kDosText);
+  const GridHeader header = read_header(memory);
+  if (!header_is_valid(header) || header.columns * header.rows > kMostValues)
+    return;
+  const int fd = memfd_create("grid", MFD_CLOEXEC);
+  FUZZ_CHECK(fd >= 0);
+  FUZZ_CHECK(write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()));
+  FUZZ_CHECK(lseek(fd, 0, SEEK_SET) == 0);
+  TextSource file(fd, TextSource::kDosText);
+  read_header(file);
+  const auto rows = static_cast<size_t>(header.rows);
+  const auto columns = static_cast<size_t>(header.columns);
+  std::vector<float> by_file(rows * columns, 0.0f), one_by_one(rows * columns, 0.0f);
+  size_t file_rows = 0, memory_rows = 0;
+  const ValueReport a = read_file_values(file, by_file.data(), rows, columns,
+                                         [&] { ++file_rows; }, ReadPlan{3, 64});
+  const ValueReport b = read_values_one_by_one(memory, one_by_one.data(), rows, columns,
+                                               [&] { ++memory_rows; });
+  close(fd);
+  FUZZ_CHECK(a.read == b.read && a.complete == b.complete && a.non_finite == b.non_finite &&
+             a.end_index == b.end_index && file_rows == memory_rows);
+  if (b.read > 0)
+    FUZZ_CHECK(a.min == b.min && a.max == b.max);
+  // Past a value beyond the floats the store is never looked at.
+  const size_t kept = b.non_finite ? b.end_index : one_by_one.size();
+  FUZZ_CHECK(std::memcmp(by_file.data(), one_by_one.data(), kept * sizeof(float)) == 0);
+}
+
 bool same(const Outcome& a, const Outcome& b) {
   // The values, when there are any, lie in 0.05 to 1.05: no NaN to compare.
   return a.loaded == b.loaded && a.report == b.report && a.rows == b.rows &&
@@ -209,5 +246,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Mix mix{seed_of(bytes)};
   FUZZ_CHECK(same(outcome, load_in_blocks(variant_of(bytes, mix), mix)));
+  check_file_scan(bytes);
   return 0;
 }

@@ -32,8 +32,16 @@ void ValueFill::place(const float* values, size_t n, float min, float max) {
     ind_ += piece;
     done += piece;
   }
+  ind_ -= n;
+  filled(n, min, max, values[n - 1]);
+}
+
+void ValueFill::filled(size_t n, float min, float max, float last) {
+  if (n == 0)
+    return;
+  ind_ += n;
   begin_rows_to(ind_);
-  rr_ = values[n - 1];
+  rr_ = last;
   report_.read += n;
   // Widening is exact, so the float comparisons are the extended ones.
   if (static_cast<long double>(max) > report_.max)

@@ -54,6 +54,11 @@ class ValueFill {
   // their smallest and largest are given, for speed. The row of the place
   // after them begins.
   void place(const float* values, size_t n, float min, float max);
+  // Takes the next n places, at most left(), as filled already (by other
+  // threads, straight into the store) with values from the file, whose
+  // smallest, largest and last are given; every row up to the place after
+  // them begins.
+  void filled(size_t n, float min, float max, float last);
   // The store and its number of places.
   float* store() const { return store_; }
   size_t total() const { return total_; }

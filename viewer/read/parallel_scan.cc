@@ -16,6 +16,7 @@
 #include "base/parts.h"
 #include "block_scan.h"
 #include "block_text.h"
+#include "file_scan.h"
 #include "base/sleep_wait.h"
 #include "base/spin_pause.h"
 
@@ -440,8 +441,10 @@ ReadPlan plan_for_this_machine(size_t file_size) {
 
 ValueReport read_values(TextSource& source, float* store, size_t rows, size_t columns,
                         const std::function<void()>& on_row) {
-  return read_values_in_blocks(source, store, rows, columns, on_row,
-                               plan_for_this_machine(source.file_size()));
+  const ReadPlan plan = plan_for_this_machine(source.file_size());
+  if (file_scan_serves(source, plan))
+    return read_file_values(source, store, rows, columns, on_row, plan);
+  return read_values_in_blocks(source, store, rows, columns, on_row, plan);
 }
 
 ValueReport read_values_in_blocks(TextSource& source, float* store, size_t rows,

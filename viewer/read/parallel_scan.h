@@ -27,10 +27,11 @@ struct ReadPlan {
 ReadPlan plan_for_this_machine(size_t file_size = 0);
 
 // Reads rows x columns values into the store, row by row, calling on_row as
-// each row begins, with the result of read_values_one_by_one: large regular
-// files are scanned in blocks on a thread per core, and from a pipe or a
-// terminal each block is what a read gives, so nothing is waited for that
-// the values do not need.
+// each row begins, with the result of read_values_one_by_one: a long regular
+// file by threads that each read and place blocks of their own
+// (file_scan.h), other large regular files in blocks scanned on a thread per
+// core, and from a pipe or a terminal each block is what a read gives, so
+// nothing is waited for that the values do not need.
 ValueReport read_values(TextSource& source, float* store, size_t rows, size_t columns,
                         const std::function<void()>& on_row);
 

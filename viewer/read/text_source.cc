@@ -145,12 +145,26 @@ size_t TextSource::take_raw(char* to, size_t n) {
 }
 
 void TextSource::unread(std::string_view text) {
+  unread_before_ = true;
   std::string rest(text);
   if (mode_ == kDosText)
     rest.resize(drop_returns(rest.data(), rest.size()));
   rest.append(window());
   buffer_ = std::move(rest);
   start_ = 0;
+}
+
+void TextSource::resume_at(off_t offset, std::string_view text, bool ends) {
+  buffer_.clear();
+  start_ = 0;
+  ended_ = false;
+  append_clean(text.data(), text.size());  // a Ctrl-Z in it ends the text
+  read_before_ = true;
+  ended_ = ended_ || ends;
+  if (!ended_ && ::lseek(fd_, offset, SEEK_SET) != offset) {
+    unseen_error_ = errno != 0 ? errno : EIO;
+    ended_ = true;
+  }
 }
 
 namespace {

@@ -53,6 +53,17 @@ class TextSource {
   // for the reads to take next.
   void unread(std::string_view text);
 
+  // For reading a regular file in pieces elsewhere: the descriptor, and
+  // whether the window is the text of the file up to where the descriptor
+  // stands (nothing put back into it, the text not ended), so that the text
+  // goes on at the descriptor's offset.
+  int fd() const { return fd_; }
+  bool window_ends_at_fd() const { return fd_ >= 0 && !ended_ && !unread_before_; }
+  // Goes on from `offset` of the file, with `text` (its carriage returns
+  // dropped) in front; with `ends`, the text ends after it, as at a Ctrl-Z.
+  // A failed seek ends the text there as a failed read would.
+  void resume_at(off_t offset, std::string_view text, bool ends);
+
  private:
   void append_clean(const char* data, size_t n);
   // How much of data[0, n) comes before a Ctrl-Z in DOS text, which ends the
@@ -72,6 +83,7 @@ class TextSource {
   size_t file_size_ = 0;
   bool ended_ = false;
   bool read_before_ = false;  // more() has read from the file
+  bool unread_before_ = false;  // unread() has put text in front
   int error_ = 0;
   int unseen_error_ = 0;  // of a failed read whose text nothing has needed yet
   std::string buffer_;

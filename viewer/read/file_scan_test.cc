@@ -1,0 +1,207 @@
+// A regular file's values read by threads that read their own blocks,
+// against the reads one by one of the same file: the same store, report and
+// number of progress calls, however the text falls into blocks.
+#include "file_scan.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A regular file in memory holding the text.
+class MemoryFile {
+ public:
+  explicit MemoryFile(const std::string& text) : fd_(memfd_create("grid", 0)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_EQ(write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    lseek(fd_, 0, SEEK_SET);
+  }
+  ~MemoryFile() { close(fd_); }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+struct Outcome {
+  std::vector<float> store;
+  ValueReport report;
+  size_t rows_begun = 0;
+  float next = -7;  // what a read after a short file's values finds
+};
+
+constexpr float kUnset = -12345.0f;
+
+// Reads the header from the file, lets `change` alter the file (as a file
+// may change after it is opened), then reads the values with `read`.
+template <typename Read, typename Change>
+Outcome read_file(const std::string& text, Read read, Change change) {
+  MemoryFile file(text);
+  TextSource source(file.fd(), TextSource::kDosText);
+  const GridHeader header = read_header(source);
+  change(file.fd());
+  const auto rows = static_cast<size_t>(header.rows);
+  const auto columns = static_cast<size_t>(header.columns);
+  Outcome out;
+  out.store.assign(rows * columns, kUnset);
+  std::function<void()> on_row = [&] { ++out.rows_begun; };
+  out.report = read(source, out.store.data(), rows, columns, on_row);
+  if (!out.report.complete)
+    read_real(source, &out.next);
+  return out;
+}
+
+void expect_same(const Outcome& a, const Outcome& b) {
+  ASSERT_EQ(a.store.size(), b.store.size());
+  // After a value beyond the floats the grid is refused, and the store past
+  // it is never looked at.
+  const size_t kept = a.report.non_finite ? a.report.end_index : a.store.size();
+  size_t same = 0;
+  while (same < kept && std::memcmp(&a.store[same], &b.store[same], sizeof(float)) == 0)
+    ++same;
+  EXPECT_EQ(same, kept) << "the stores differ first at " << same << ": " << a.store[same]
+                        << " against " << b.store[same];
+  EXPECT_EQ(a.report.read, b.report.read);
+  EXPECT_EQ(a.report.complete, b.report.complete);
+  EXPECT_EQ(a.report.non_finite, b.report.non_finite);
+  EXPECT_EQ(a.report.end_index, b.report.end_index);
+  EXPECT_EQ(a.report.min, b.report.min);
+  EXPECT_EQ(a.report.max, b.report.max);
+  EXPECT_EQ(a.rows_begun, b.rows_begun);
+  EXPECT_EQ(a.next, b.next);
+}
+
+// The file read both ways, with several thread counts and block sizes, after
+// the same change to it.
+template <typename Change>
+void check_all_ways(const std::string& text, Change change) {
+  const Outcome expected = read_file(text, read_values_one_by_one, change);
+  for (unsigned threads : {1u, 2u, 3u, 8u}) {
+    for (size_t block : {64u, 100u, 1000u, 4096u}) {
+      SCOPED_TRACE("threads " + std::to_string(threads) + ", block " + std::to_string(block));
+      const ReadPlan plan{threads, block};
+      Outcome got = read_file(
+          text,
+          [&](TextSource& source, float* store, size_t rows, size_t columns,
+              const std::function<void()>& on_row) {
+            return read_file_values(source, store, rows, columns, on_row, plan);
+          },
+          change);
+      expect_same(got, expected);
+    }
+  }
+}
+
+void check_all_ways(const std::string& text) {
+  check_all_ways(text, [](int) {});
+}
+
+// Values of many shapes over lines of `line` values, `count` of them.
+std::string many_values(int count, int line, const char* line_end, unsigned seed) {
+  std::mt19937 random(seed);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    char word[64];
+    switch (pick(4)) {
+      case 0:
+        std::snprintf(word, sizeof word, "%d", pick(100));
+        break;
+      case 1:
+        std::snprintf(word, sizeof word, "%15.6E", std::sin(i * 0.37));
+        break;
+      case 2:
+        std::snprintf(word, sizeof word, "%.*f", pick(9), (pick(2) ? -1 : 1) * pick(100000) / 977.0);
+        break;
+      default:
+        std::snprintf(word, sizeof word, "%.*e", pick(12), std::ldexp(1.0 + pick(1000) / 7.0, pick(60) - 30));
+        break;
+    }
+    text += word;
+    text += (i + 1) % line == 0 ? line_end : " ";
+  }
+  return text;
+}
+
+std::string grid(size_t columns, size_t rows, const std::string& values) {
+  return std::to_string(columns) + " " + std::to_string(rows) + "\r\n" + values;
+}
+
+struct Case {
+  const char* name;
+  std::string text;
+};
+
+class FileScanMatches : public testing::TestWithParam<Case> {};
+
+TEST_P(FileScanMatches, TheReadsOneByOne) { check_all_ways(GetParam().text); }
+
+std::string with_at(std::string text, size_t at, const std::string& what) {
+  return text.insert(std::min(at, text.size()), what);
+}
+
+const std::string kValues = many_values(3000, 10, "\r\n", 1);
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FileScanMatches,
+    testing::Values(
+        Case{"crlf_rows", grid(10, 300, kValues)},
+        Case{"lf_rows", grid(7, 400, many_values(2800, 7, "\n", 2))},
+        Case{"all_on_one_line", grid(50, 60, many_values(3000, 3001, "", 3))},
+        Case{"no_line_end_at_the_end", grid(10, 300, kValues.substr(0, kValues.size() - 2))},
+        Case{"fewer_values_than_places", grid(10, 400, kValues)},
+        Case{"more_values_than_places", grid(10, 100, kValues)},
+        Case{"ctrl_z_in_the_middle", grid(10, 300, with_at(kValues, 17000, "\x1a"))},
+        Case{"ctrl_z_inside_a_number", grid(10, 300, with_at(kValues, 20001, "1\x1a" "2"))},
+        Case{"a_word_in_the_middle", grid(10, 300, with_at(kValues, 15000, " abc "))},
+        Case{"a_value_beyond_the_floats", grid(10, 300, with_at(kValues, 9000, " 1e39 "))},
+        Case{"returns_inside_numbers", grid(10, 300, with_at(kValues, 12000, "1\r\r2.\r5\r "))},
+        Case{"a_number_longer_than_a_block",
+             grid(10, 300, with_at(kValues, 8000, " 1" + std::string(9000, '0') + " "))},
+        Case{"long_blank_stretches",
+             grid(10, 300, with_at(kValues, 5000, std::string(20000, ' ')))},
+        Case{"shorter_than_a_block", grid(3, 2, "1 2 3\r\n4 5 6\r\n")},
+        Case{"shorter_than_a_block_without_line_end", grid(3, 2, "1 2 3\r\n4 5 6")},
+        Case{"header_alone", grid(3, 2, "")}),
+    [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
+
+// The file cut short or grown after its header was read, as a file may
+// change while it is read: the blocks find its end where it is then.
+TEST(FileScan, ReadsAFileAsItIsWhenItChangedSize) {
+  const std::string text = grid(10, 300, kValues);
+  for (off_t length : {off_t{10}, off_t{5000}, off_t{4096 + 64}, off_t{20000}}) {
+    SCOPED_TRACE("cut to " + std::to_string(length));
+    check_all_ways(text, [length](int fd) { ASSERT_EQ(ftruncate(fd, length), 0); });
+  }
+  check_all_ways(text, [](int fd) {
+    const std::string more = " 7 8 9 " + kValues;
+    ASSERT_EQ(pwrite(fd, more.data(), more.size(), lseek(fd, 0, SEEK_END)),
+              static_cast<ssize_t>(more.size()));
+  });
+}
+
+// Long files go this way in the viewer; short ones, and one thread, do not.
+TEST(FileScan, ServesLongRegularFilesOnThreads) {
+  MemoryFile file(grid(10, 300, kValues));
+  TextSource source(file.fd(), TextSource::kDosText);
+  read_header(source);
+  EXPECT_TRUE(file_scan_serves(source, ReadPlan{4, 1000}));
+  EXPECT_FALSE(file_scan_serves(source, ReadPlan{1, 1000}));
+  EXPECT_FALSE(file_scan_serves(source, ReadPlan{4, 128 << 10}));
+  TextSource plain(file.fd(), TextSource::kPlain);
+  EXPECT_FALSE(file_scan_serves(plain, ReadPlan{4, 1000}));
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  TextSource piped(ends[0], TextSource::kDosText);
+  EXPECT_FALSE(file_scan_serves(piped, ReadPlan{4, 1000}));
+  close(ends[0]);
+  close(ends[1]);
+}
+
+}  // namespace
