@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "base/parts.h"
 #include "graphics/raster/raster.h"
 #include "graphics/raster/stacked_rows.h"
 #include "wide_layout.h"
@@ -24,20 +25,23 @@ int64_t ceil_div(int64_t a, int64_t b) { return -floor_div(-a, b); }
 
 int16_t near16(int64_t v) { return static_cast<int16_t>(std::clamp<int64_t>(v, -kReach, kReach)); }
 
-}  // namespace
+// The narrowest stripe a frame is split into.
+constexpr int kNarrowest = 32;
 
-bool draw_view(const GridRef& grid, float top_value, float height, float scale,
-               const SurfaceView& view, Screen& target, const std::function<bool()>& stop) {
-  std::fill(target.pixels.begin(), target.pixels.end(), uint8_t{0});
-  if (grid.rows < 1 || grid.columns < 1 || view.screen_width < 1 || view.screen_height < 1 ||
-      target.width < 1 || target.height < 1)
-    return true;
+// The target's columns x0 to x1 - 1 of the view, the rest of it left as
+// it is: each row cut at the columns that reach them and one beyond each
+// side, and clipped to them, so that any split of the target into such
+// stripes leaves the pixels that one stripe of it all does. The rows held
+// are drawn on `threads` threads (0: as many as the work calls for).
+bool draw_columns(const GridRef& grid, float top_value, float height, float scale,
+                  const SurfaceView& view, Screen& target, int x0, int x1, unsigned threads,
+                  const std::function<bool()>& stop) {
   const WideLayout layout =
       lay_out_wide(view.screen_width - 1, view.screen_height - 1, grid.rows, grid.columns, scale);
   const int64_t shift = layout.shift, stepx = layout.stepx, stepy = layout.stepy;
   if (shift < 0 || stepx < 0 || stepy < 0)
     return true;  // no view is asked of a picture drawn backwards
-  const int64_t width = target.width, rows_high = target.height;
+  const int64_t width = x1 - x0, rows_high = target.height;
   const int64_t top_lift = static_cast<int64_t>(static_cast<double>(top_value * height) * static_cast<double>(shift));
   const int64_t left = shift / 2;
 
@@ -52,7 +56,7 @@ bool draw_view(const GridRef& grid, float top_value, float height, float scale,
   FillStyle style{};
   style.fill_colour = kWhite;
   style.back_colour = 0;
-  const Viewport clip{0, 0, target.width - 1, target.height - 1};
+  const Viewport clip{x0, 0, x1 - 1, target.height - 1};
   StackedRows held;
   std::vector<int16_t> points;
   std::vector<float> lifted;
@@ -64,7 +68,7 @@ bool draw_view(const GridRef& grid, float top_value, float height, float scale,
     return false;
   }
   const auto draw_held = [&] {
-    held.draw(target);
+    held.draw(target, threads);
   };
   for (int64_t y1 = first; y1 <= last; ++y1) {
     if (stop())
@@ -73,7 +77,7 @@ bool draw_view(const GridRef& grid, float top_value, float height, float scale,
     const int64_t base = shift + y2 - view.top;
     if (base < 0 || base - top_lift > rows_high - 1)
       continue;
-    const int64_t across = left + y2 - view.left;
+    const int64_t across = left + y2 - view.left - x0;
     // The columns whose segments reach the target, and one beyond on each
     // side, whose closing verticals then fall outside it.
     int64_t lo = 0, hi = grid.columns - 1;
@@ -115,4 +119,35 @@ bool draw_view(const GridRef& grid, float top_value, float height, float scale,
     return false;
   draw_held();
   return true;
+}
+
+}  // namespace
+
+bool draw_view(const GridRef& grid, float top_value, float height, float scale,
+               const SurfaceView& view, Screen& target, const std::function<bool()>& stop,
+               unsigned stripes) {
+  std::fill(target.pixels.begin(), target.pixels.end(), uint8_t{0});
+  if (grid.rows < 1 || grid.columns < 1 || view.screen_width < 1 || view.screen_height < 1 ||
+      target.width < 1 || target.height < 1)
+    return true;
+  // Columns of a view are independent: each stripe of the target is laid
+  // out and drawn through rows of its own on a thread of its own. A
+  // stripe's points stand where the target's stood, less its left edge;
+  // only where no column's point left or right of the target is brought
+  // nearer to it are they the same points, so columns so far apart that
+  // they might be are drawn in one stripe.
+  const int64_t stepx =
+      lay_out_wide(view.screen_width - 1, view.screen_height - 1, grid.rows, grid.columns, scale)
+          .stepx;
+  if (stripes <= 1 || stepx + target.width + 1 >= kReach)
+    return draw_columns(grid, top_value, height, scale, view, target, 0, target.width, 0, stop);
+  const unsigned parts = std::clamp<unsigned>(static_cast<unsigned>(target.width / kNarrowest),
+                                              1, stripes);
+  std::vector<char> drawn(parts, 0);
+  run_in_parts(parts, [&](unsigned part) {
+    const int x0 = static_cast<int>(int64_t{target.width} * part / parts);
+    const int x1 = static_cast<int>(int64_t{target.width} * (part + 1) / parts);
+    drawn[part] = draw_columns(grid, top_value, height, scale, view, target, x0, x1, 1, stop);
+  });
+  return std::all_of(drawn.begin(), drawn.end(), [](char d) { return d != 0; });
 }

@@ -133,7 +133,8 @@ bool ViewSource::draw(const SurfaceView& view, Screen& target, const std::atomic
   // At the first picture's height the values are taken as they stand.
   const float height = view.height == first_height_ ? 1.0f : view.height / first_height_;
   return draw_view(grid, top, height, scale_, view, target,
-                   [&] { return latest.load(std::memory_order_relaxed) != generation; });
+                   [&] { return latest.load(std::memory_order_relaxed) != generation; },
+                   threads_);
 }
 
 SurfaceView ViewSource::separated(SurfaceView view, int rows_apart, int columns_apart) const {
