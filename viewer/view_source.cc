@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sys/resource.h>
+#include <system_error>
+#include <unistd.h>
 
 #include "base/cores.h"
 #include "base/parts.h"
@@ -58,6 +61,40 @@ ViewSource::ViewSource(std::vector<GridRef> levels, float scale, Side first_side
     level.grid = grid;
     levels_.push_back(std::move(level));
   }
+  if (!levels_.empty()) {
+    pyramid_ = std::make_unique<GridPyramid>(levels_.front().grid);
+    for (size_t i = 0; i < pyramid_->size(); ++i) {
+      Level level;
+      level.grid = {nullptr, pyramid_->shape(i).rows, pyramid_->shape(i).columns};
+      built_.push_back(std::move(level));
+    }
+  }
+}
+
+void ViewSource::picture_drawn() {
+  std::lock_guard lock(start_);
+  picture_drawn_ = true;
+  start_pyramid();
+}
+
+void ViewSource::start_pyramid() {
+  if (pyramid_started_ || !picture_drawn_ || !draws_views_ || !pyramid_ || pyramid_->size() == 0)
+    return;
+  pyramid_started_ = true;
+  try {
+    builder_ = std::thread([this] {
+      // Below the views' threads, which take the cores first; the threads
+      // it starts inherit its priority.
+      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+      pyramid_->build(threads_, stop_building_);
+    });
+  } catch (const std::system_error&) {
+    // No thread for it: views are drawn from the stores given.
+  }
+}
+
+bool ViewSource::build_pyramid(unsigned threads) {
+  return !pyramid_ || pyramid_->build(threads, stop_building_);
 }
 
 void ViewSource::know_top(Level& level) {
@@ -78,18 +115,53 @@ bool ViewSource::draws_views(int screen_width, int screen_height) {
                  lays_out_unwrapped(static_cast<int16_t>(screen_width - 1),
                                     static_cast<int16_t>(screen_height - 1), shape.rows,
                                     shape.columns, scale_, first.top);
+  std::lock_guard lock(start_);
+  start_pyramid();
   return draws_views_;
 }
 
-ViewSource::~ViewSource() = default;
+ViewSource::~ViewSource() { stop_pyramid(); }
+
+void ViewSource::stop_pyramid() {
+  stop_building_.store(true);
+  if (builder_.joinable())
+    builder_.join();
+}
 
 size_t ViewSource::level_for(const SurfaceView& view) const {
-  for (size_t i = 0; i + 1 < levels_.size(); ++i) {
-    const GridRef shape = turned_shape(levels_[i].grid, view.from);
-    if ((view.screen_width - 1) / shape.columns >= 2 && (view.screen_height - 1) / shape.rows >= 2)
-      return i;
+  if (levels_.empty())
+    return 0;
+  size_t best = levels_.size() - 1;
+  size_t most = 0;
+  const auto consider = [&](size_t index, const GridRef& grid) {
+    const GridRef shape = turned_shape(grid, view.from);
+    const size_t places = static_cast<size_t>(shape.rows) * static_cast<size_t>(shape.columns);
+    if (places > most && (view.screen_width - 1) / shape.columns >= 2 &&
+        (view.screen_height - 1) / shape.rows >= 2) {
+      best = index;
+      most = places;
+    }
+  };
+  for (size_t i = 0; i < levels_.size(); ++i)
+    consider(i, levels_[i].grid);
+  for (size_t i = 0; i < built_.size(); ++i)
+    if (pyramid_->values(i))
+      consider(levels_.size() + i, built_[i].grid);
+  return best;
+}
+
+ViewSource::Level& ViewSource::level_at(size_t index) {
+  if (index < levels_.size())
+    return levels_[index];
+  Level& level = built_[index - levels_.size()];
+  if (!level.grid.values) {
+    level.grid.values = pyramid_->values(index - levels_.size());
+    // The highest of every block is the highest of the grid.
+    know_top(levels_.back());
+    level.top = levels_.back().top;
+    level.top_known = true;
   }
-  return levels_.empty() ? 0 : levels_.size() - 1;
+  return level;
 }
 
 GridRef ViewSource::seen_from(Level& level, Side from) {
@@ -123,7 +195,7 @@ bool ViewSource::draw(const SurfaceView& view, Screen& target, const std::atomic
     grid = fewer(view.from, view.rows > 0 ? view.rows : shape.rows,
                  view.columns > 0 ? view.columns : shape.columns, top);
   } else {
-    Level& level = levels_[level_for(view)];
+    Level& level = level_at(level_for(view));
     know_top(level);
     grid = seen_from(level, view.from);
     top = level.top;

@@ -3,11 +3,15 @@
 // draw_view, the grid turned to the view's side first.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "graphics/surface_source.h"
+#include "grid_pyramid.h"
 #include "grid_turn.h"
 
 class ViewSource : public SurfaceSource {
@@ -19,6 +23,20 @@ class ViewSource : public SurfaceSource {
   // those of the first picture, `first_height` times the grid's own.
   ViewSource(std::vector<GridRef> levels, float scale, Side first_side, float first_height);
   ~ViewSource() override;
+  ViewSource(const ViewSource&) = delete;
+  ViewSource& operator=(const ViewSource&) = delete;
+
+  // The first picture is drawn: once views are drawn too, the finest
+  // store's pyramid (grid_pyramid.h) is made on a thread of its own, at a
+  // lower priority than the views', level after level, each drawn from as
+  // soon as it is made.
+  void picture_drawn();
+  // Stops making the pyramid, at the end of the level being made, before
+  // the stores go.
+  void stop_pyramid();
+  // Makes the pyramid here and now, on up to `threads` threads; false where
+  // memory ran out.
+  bool build_pyramid(unsigned threads);
 
   Side first_side() const override { return first_side_; }
   float first_height() const override { return first_height_; }
@@ -27,9 +45,11 @@ class ViewSource : public SurfaceSource {
             uint64_t generation) override;
   SurfaceView separated(SurfaceView view, int rows_apart, int columns_apart) const override;
 
-  // The level a view on a screen of that size is drawn from: the finest
-  // whose rows and columns that screen sets at least a pixel apart, else
-  // the coarsest.
+  // The level a view on a screen of that size is drawn from, among the
+  // stores given (numbered from 0, finest first) and the pyramid's levels
+  // made so far (numbered on after them, finest first): the one of the
+  // most places whose rows and columns that screen sets at least a pixel
+  // apart, else the store of the first picture.
   size_t level_for(const SurfaceView& view) const;
 
  private:
@@ -43,6 +63,11 @@ class ViewSource : public SurfaceSource {
     Side turned_side = Side::kSouth;
   };
   void know_top(Level& level);
+  // Level `index` as level_for numbers them.
+  Level& level_at(size_t index);
+  // Starts making the pyramid, once views are drawn and the first picture
+  // is there.
+  void start_pyramid();
   // The level's grid seen from `from`; values nullptr where there is no
   // memory to turn it.
   GridRef seen_from(Level& level, Side from);
@@ -62,6 +87,14 @@ class ViewSource : public SurfaceSource {
   static constexpr size_t kFewerKept = 4;
 
   std::vector<Level> levels_;
+  // The pyramid of the finest store, and a level of each of its own, its
+  // values set on the drawing thread once made.
+  std::unique_ptr<GridPyramid> pyramid_;
+  std::vector<Level> built_;
+  std::mutex start_;
+  bool picture_drawn_ = false, pyramid_started_ = false;
+  std::atomic<bool> stop_building_{false};
+  std::thread builder_;
   std::vector<Fewer> fewer_;  // the latest last
   float scale_;
   Side first_side_;
