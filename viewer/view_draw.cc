@@ -8,6 +8,7 @@
 #include "base/parts.h"
 #include "graphics/raster/raster.h"
 #include "graphics/raster/stacked_rows.h"
+#include "row_cover.h"
 #include "wide_layout.h"
 
 namespace {
@@ -70,13 +71,12 @@ bool draw_columns(const GridRef& grid, float top_value, float height, float scal
   const auto draw_held = [&] {
     held.draw(target, threads);
   };
-  for (int64_t y1 = first; y1 <= last; ++y1) {
-    if (stop())
-      return false;
+  // Row y1's points, where it reaches the target; 0 where it does not.
+  const auto lay_out = [&](int64_t y1) -> size_t {
     const int64_t y2 = y1 * stepy;
     const int64_t base = shift + y2 - view.top;
     if (base < 0 || base - top_lift > rows_high - 1)
-      continue;
+      return 0;
     const int64_t across = left + y2 - view.left - x0;
     // The columns whose segments reach the target, and one beyond on each
     // side, whose closing verticals then fall outside it.
@@ -86,7 +86,7 @@ bool draw_columns(const GridRef& grid, float top_value, float height, float scal
       hi = std::clamp<int64_t>(ceil_div(width - across, stepx), 0, grid.columns - 1);
     }
     if (across + hi * stepx < 0 || across + lo * stepx > width - 1)
-      continue;
+      return 0;
     const float* values = grid.values + static_cast<size_t>(y1) * grid.columns;
     if (height != 1.0f) {
       for (int64_t c = lo; c <= hi; ++c)
@@ -104,7 +104,29 @@ bool draw_columns(const GridRef& grid, float top_value, float height, float scal
     }
     points[2 * (n - 1)] = near16(across + hi * stepx);
     points[2 * (n - 1) + 1] = near16(base);
-
+    return n;
+  };
+  // The rows that nearer rows hide whole, looked at from the nearest: left
+  // out, which changes no pixel.
+  std::vector<char> seen;
+  try {
+    seen.assign(static_cast<size_t>(std::max<int64_t>(last - first + 1, 0)), 0);
+    RowCover cover(static_cast<int>(width), static_cast<int>(rows_high));
+    for (int64_t y1 = last; y1 >= first; --y1) {
+      if (stop())
+        return false;
+      const size_t n = lay_out(y1);
+      seen[static_cast<size_t>(y1 - first)] = n > 0 && cover.sees(n, points.data());
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (int64_t y1 = first; y1 <= last; ++y1) {
+    if (stop())
+      return false;
+    if (!seen[static_cast<size_t>(y1 - first)])
+      continue;
+    const size_t n = lay_out(y1);
     const StackedRows::Survey survey = StackedRows::survey(n, points.data());
     if (survey.holds) {
       if (!held.joins(clip, style, kWhite, n))
