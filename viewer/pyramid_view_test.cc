@@ -1,7 +1,9 @@
 // The views drawn from the pyramid's levels: which level a view's screen
 // takes, and that its picture is that level's grid's, drawn the plain way.
 #include <gtest/gtest.h>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "grid_reduce.h"
@@ -102,6 +104,23 @@ TEST_F(PyramidView, ALevelsViewIsThePictureOfItsGrid) {
     ASSERT_TRUE(source_.draw(whole(1280, 960, Side::kNorth), target, latest, 3));
     EXPECT_EQ(target.pixels, plain_picture(turned, 300, 250, 1280, 960).pixels);
   }
+}
+
+// Once the first picture is drawn and views are, the pyramid is made on a
+// thread of its own, and views take its levels as they come; a source that
+// goes meanwhile stops it first.
+TEST_F(PyramidView, MadeInTheBackgroundOnceThePictureIsDrawn) {
+  const SurfaceView small = whole(1280, 960);
+  source_.picture_drawn();
+  EXPECT_EQ(source_.level_for(small), 0u);  // no views asked yet
+  ASSERT_TRUE(source_.draws_views(640, 480));
+  for (int i = 0; i < 2000 && source_.level_for(small) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(source_.level_for(small), 2u);
+  // Another source, gone as soon as it starts.
+  ViewSource brief({GridRef{grid_.data(), kRows, kColumns}}, 1.0f, Side::kSouth, 1.0f);
+  ASSERT_TRUE(brief.draws_views(640, 480));
+  brief.picture_drawn();
 }
 
 }  // namespace
