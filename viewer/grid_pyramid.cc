@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "base/huge_pages.h"
+
 std::vector<DrawnShape> GridPyramid::shapes(int rows, int columns) {
   std::vector<DrawnShape> out;
   DrawnShape last{rows, columns};
@@ -45,6 +47,7 @@ bool GridPyramid::build(unsigned threads, const std::atomic<bool>& stop) {
       auto* room = static_cast<float*>(std::malloc(count * sizeof(float)));
       if (!room)
         return false;
+      ask_for_huge_pages(room, count * sizeof(float));
       level->room = std::unique_ptr<float, void (*)(void*)>(room, std::free);
       try {
         reduce_grid(from.values, static_cast<size_t>(from.rows), static_cast<size_t>(from.columns),
