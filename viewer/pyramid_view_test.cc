@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "grid_reduce.h"
+#include "grid_rotate.h"
 #include "plain_picture.h"
 #include "view_source.h"
 
@@ -121,6 +122,114 @@ TEST_F(PyramidView, MadeInTheBackgroundOnceThePictureIsDrawn) {
   ViewSource brief({GridRef{grid_.data(), kRows, kColumns}}, 1.0f, Side::kSouth, 1.0f);
   ASSERT_TRUE(brief.draws_views(640, 480));
   brief.picture_drawn();
+}
+
+// Between two sides a level is chosen by its turned grid: the one whose
+// grid turned so has the most places that the screen sets apart.
+TEST_F(PyramidView, BetweenTwoSidesTheLevelOfItsTurnedGrid) {
+  ASSERT_TRUE(source_.build_pyramid(4));
+  const Turn turn = turn_of(30);
+  const GridRef own = shape_seen({nullptr, kRows, kColumns}, turn);
+  SurfaceView view = whole(2 * own.columns + 1, 2 * own.rows + 1);
+  view.turn = turn.past;
+  EXPECT_EQ(source_.level_for(view), 0u);
+  --view.screen_width;
+  EXPECT_EQ(source_.level_for(view), 1u);
+  // 1100 x 1300 sets the 600 x 500 level apart from the south, but not
+  // its 30 degrees' turned grid, about 733 x 770.
+  view = whole(1100, 1300);
+  EXPECT_EQ(source_.level_for(view), 1u);
+  view.turn = turn.past;
+  EXPECT_EQ(source_.level_for(view), 2u);
+}
+
+// Turned between two sides, a long grid and its first level both come to
+// the largest turned grid, their places spread: the level is taken, whose
+// block maxima the resampling then steps across less widely.
+TEST(PyramidTurnedView, OfTurnedGridsAlikeTheLevelOfFewerPlaces) {
+  const std::vector<float> grid = ripple(2, 20000);
+  ViewSource source({GridRef{grid.data(), 2, 20000}}, 1.0f, Side::kSouth, 1.0f);
+  ASSERT_TRUE(source.build_pyramid(2));
+  const Turn turn = turn_of(45);
+  const GridRef own = shape_seen({nullptr, 2, 20000}, turn);
+  const GridRef first = shape_seen({nullptr, 1, 10000}, turn);
+  ASSERT_EQ(own.rows, first.rows);
+  ASSERT_EQ(own.columns, first.columns);
+  SurfaceView view{Side::kSouth, 1.0f, 2 * own.columns + 1, 2 * own.rows + 1, 0, 0};
+  view.turn = turn.past;
+  EXPECT_EQ(source.level_for(view), 1u);
+  // From the south the grid's own 20000 columns want a screen 40001 wide.
+  view.turn = 0;
+  view.screen_width = 40001;
+  EXPECT_EQ(source.level_for(view), 0u);
+}
+
+// The grid with a lake and a gap along its west edge, as nodata leaves it.
+std::vector<float> lake(int rows, int columns) {
+  std::vector<float> v = ripple(rows, columns);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      const float dr = static_cast<float>(r - rows / 3), dc = static_cast<float>(c - columns / 2);
+      if (dr * dr + dc * dc < static_cast<float>(rows * columns) / 40.0f || c < (r % 50))
+        v[static_cast<size_t>(r) * columns + c] = NAN;
+    }
+  return v;
+}
+
+// A view between two sides, of a grid with gaps, drawn from a level is the
+// plain picture of that level's grid turned so (the level resampled as
+// the grid is), whichever levels were turned before it.
+TEST(PyramidTurnedView, ALevelsTurnedViewIsThePictureOfItsGridTurned) {
+  const int rows = 1200, columns = 1000;
+  const std::vector<float> grid = lake(rows, columns);
+  ViewSource source({GridRef{grid.data(), rows, columns}}, 1.0f, Side::kSouth, 1.0f);
+  ASSERT_TRUE(source.draws_views(640, 480));
+  ASSERT_TRUE(source.build_pyramid(4));
+  std::vector<float> half(600 * 500), quarter(300 * 250);
+  reduce_grid(grid.data(), rows, columns, half.data(), 600, 500, 1);
+  reduce_grid(half.data(), 600, 500, quarter.data(), 300, 250, 1);
+  const std::atomic<uint64_t> latest{1};
+  struct Step {
+    double degrees;
+    const std::vector<float>* level;
+    int level_rows, level_columns;
+    size_t index;
+  };
+  // Back to a level whose turned grid has given way to later ones.
+  const Step steps[] = {
+      {135.5, &quarter, 300, 250, 2}, {135.5, &half, 600, 500, 1}, {250, &half, 600, 500, 1},
+      {250, &quarter, 300, 250, 2},   {135.5, &grid, rows, columns, 0},
+      {135.5, &quarter, 300, 250, 2},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << step.degrees << " degrees from level " << step.index);
+    const Turn turn = turn_of(step.degrees);
+    const GridRef level{step.level->data(), step.level_rows, step.level_columns};
+    GridRef seen = shape_seen(level, turn);
+    std::vector<float> turned(static_cast<size_t>(seen.rows) * static_cast<size_t>(seen.columns));
+    see_grid(level, turn, turned.data(), 2);
+    // The smallest screen that sets that level's turned grid apart.
+    SurfaceView view{turn.side, 1.0f, 2 * seen.columns + 1, 2 * seen.rows + 1, 0, 0};
+    view.turn = turn.past;
+    ASSERT_EQ(source.level_for(view), step.index);
+    const Screen want = plain_picture(turned, seen.rows, seen.columns,
+                                      static_cast<int>(view.screen_width),
+                                      static_cast<int>(view.screen_height));
+    // Its middle, 640 x 480.
+    view.left = view.screen_width / 2 - 320;
+    view.top = view.screen_height / 2 - 240;
+    Screen target{640, 480, std::vector<uint8_t>(640 * 480, 9)};
+    ASSERT_TRUE(source.draw(view, target, latest, 1));
+    size_t differ = 0, lit = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        differ += target.at(x, y) !=
+                  want.at(x + static_cast<int>(view.left), y + static_cast<int>(view.top));
+        lit += target.at(x, y) != 0;
+      }
+    EXPECT_GT(lit, 0u);
+    EXPECT_EQ(differ, 0u);
+  }
 }
 
 }  // namespace
