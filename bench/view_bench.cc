@@ -4,6 +4,8 @@
 // - the 3000 x 3000 grid (its screen 8004 x 6003), from the south and the
 //   east: the whole picture on a screen the window's size, and the window's
 //   part from the middle of the screen two and eight times as large;
+// - the same grid turned 30 degrees, on its turned grid's screen, the
+//   whole and two and eight times as close;
 // - a 32767 x 32767 grid made in memory (its first picture reduced to
 //   4095 x 3071 on 8192 x 6144), from the south, the whole and one, two,
 //   four and eight times as close;
@@ -98,6 +100,29 @@ void BM_ViewFrame(benchmark::State& state) {
 BENCHMARK(BM_ViewFrame)
     ->ArgNames({"from", "zoom"})
     ->ArgsProduct({{static_cast<int>(Side::kSouth), static_cast<int>(Side::kEast)}, {0, 2, 8}})
+    ->Unit(benchmark::kMillisecond);
+
+// The same grid turned between two sides, `degrees` on from the south:
+// its turned grid, 3071 x 3071 (the places spread a little to keep within
+// the largest screen), has the screen 8192 x 6144. The first frame turns
+// the level it is drawn from; the frames after it, as a window's pans and
+// zooms at one angle, draw from that level's turned grid, kept.
+void BM_TurnedViewFrame(benchmark::State& state) {
+  constexpr int kGrid = 3000, kScreenWidth = 8192, kScreenHeight = 6144;
+  static const std::vector<float> store = grid_store(kGrid);
+  ViewSource source({GridRef{store.data(), kGrid, kGrid}}, 1.0f, Side::kSouth, 1.0f);
+  if (!source.draws_views(8004, 6003) || !source.build_pyramid(usable_cores())) {
+    state.SkipWithError("no views of this picture");
+    return;
+  }
+  SurfaceView view =
+      frame_view(Side::kSouth, static_cast<int>(state.range(1)), kScreenWidth, kScreenHeight);
+  view.turn = static_cast<double>(state.range(0));
+  draw_frames(state, source, view);
+}
+BENCHMARK(BM_TurnedViewFrame)
+    ->ArgNames({"degrees", "zoom"})
+    ->ArgsProduct({{30}, {0, 2, 8}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_BigViewFrame(benchmark::State& state) {
