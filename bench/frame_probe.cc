@@ -12,6 +12,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -56,10 +57,26 @@ int main(int argc, char** argv) {
   }
   const size_t bytes = static_cast<size_t>(image->bytes_per_line) * image->height;
   shm.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-  shm.shmaddr = image->data = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
+  if (shm.shmid < 0) {
+    std::fprintf(stderr, "frame_probe: no shared memory for the window: %s\n",
+                 std::strerror(errno));
+    return 1;
+  }
+  void* attached = shmat(shm.shmid, nullptr, 0);
+  if (attached == reinterpret_cast<void*>(-1)) {
+    std::fprintf(stderr, "frame_probe: can not attach the shared memory: %s\n",
+                 std::strerror(errno));
+    shmctl(shm.shmid, IPC_RMID, nullptr);
+    return 1;
+  }
+  shm.shmaddr = image->data = static_cast<char*>(attached);
   shm.readOnly = False;
-  XShmAttach(display, &shm);
+  const bool shared = XShmAttach(display, &shm);
   shmctl(shm.shmid, IPC_RMID, nullptr);
+  if (!shared) {
+    std::fprintf(stderr, "frame_probe: the display server took no shared memory\n");
+    return 1;
+  }
   const auto photograph = [&] {
     XShmGetImage(display, window, image, 0, 0, AllPlanes);
     return std::hash<std::string_view>{}(std::string_view(image->data, bytes));
