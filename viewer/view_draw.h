@@ -19,6 +19,9 @@
 // rows whose profiles can not reach the target are left out. Coordinates
 // beyond 16 bits from the target are brought to its edge, so a profile far
 // too high to be seen whole meets the target a little steeper than it is.
-// Gives up, returning false, when `stop` says so between rows.
+// Gives up, returning false, when `stop` says so between rows. Split into
+// up to `stripes` stripes of columns, each drawn on a thread of its own
+// (`stop` then asked on each), with the same pixels as one stripe.
 bool draw_view(const GridRef& grid, float top_value, float height, float scale,
-               const SurfaceView& view, Screen& target, const std::function<bool()>& stop);
+               const SurfaceView& view, Screen& target, const std::function<bool()>& stop,
+               unsigned stripes = 1);

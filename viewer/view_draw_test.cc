@@ -135,6 +135,52 @@ TEST(ViewDraw, PartIsTheCropOfTheWhole) {
   }
 }
 
+// Split into stripes of columns, each drawn through rows of its own, a
+// view is one stripe's picture byte for byte: whole and in parts, closer
+// than the picture and beyond 16 bits, higher, and on targets narrower than
+// the stripes asked for; with gaps too, whose pieces a stripe's edge cuts.
+TEST(ViewDraw, StripesDrawWhatOneStripeDraws) {
+  const int rows = 300, columns = 240;
+  for (const bool gapped : {false, true}) {
+    const std::vector<float> values = gapped ? holed(rows, columns) : ripple(rows, columns);
+    struct Frame {
+      int64_t screen_width, screen_height, left, top;
+      int width, height;
+      float lift;
+    };
+    const Frame frames[] = {
+        {804, 603, 0, 0, 804, 603, 1.0f},          {2400, 1800, 700, 500, 640, 480, 1.0f},
+        {9648, 7236, 4000, 3000, 1280, 960, 1.0f}, {48240, 36180, 33000, 20000, 640, 480, 1.0f},
+        {2400, 1800, 900, 700, 333, 251, 2.5f},    {2400, 1800, 250, 700, 200, 300, 1.0f},
+        {2400, 1800, 1000, 800, 40, 30, 1.0f},     {2400, 1800, 1000, 800, 1, 7, 1.0f},
+    };
+    for (const Frame& f : frames) {
+      SCOPED_TRACE(testing::Message() << f.screen_width << "x" << f.screen_height << " at "
+                                      << f.left << "," << f.top << " lift " << f.lift
+                                      << (gapped ? " with gaps" : ""));
+      const SurfaceView view{Side::kSouth, f.lift, f.screen_width, f.screen_height, f.left, f.top};
+      const GridRef grid{values.data(), rows, columns};
+      Screen one = blank(f.width, f.height);
+      ASSERT_TRUE(draw_view(grid, 1.05f, f.lift, 1.0f, view, one, never));
+      EXPECT_GT(lit(one), 0u);
+      for (unsigned stripes : {2u, 3u, 7u, 16u}) {
+        Screen striped = blank(f.width, f.height);
+        std::fill(striped.pixels.begin(), striped.pixels.end(), uint8_t{9});
+        ASSERT_TRUE(draw_view(grid, 1.05f, f.lift, 1.0f, view, striped, never, stripes));
+        EXPECT_EQ(striped.pixels, one.pixels) << stripes << " stripes";
+      }
+    }
+  }
+}
+
+// A newer view wanted while the stripes are drawn: every stripe gives up.
+TEST(ViewDraw, StripesGiveUpForANewerView) {
+  const std::vector<float> values = ripple(100, 100);
+  Screen target = blank(640, 480);
+  EXPECT_FALSE(draw_view(GridRef{values.data(), 100, 100}, 1.05f, 1.0f, 1.0f,
+                         {Side::kSouth, 1.0f, 640, 480, 0, 0}, target, [] { return true; }, 4));
+}
+
 // Zoomed in on a screen larger than 16 bits reach, a view is the one on
 // the same screen moved back by whole rows and columns: on a grid whose
 // rows are all alike and whose columns repeat every 7, a view partly beyond

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sys/resource.h>
+#include <system_error>
+#include <unistd.h>
 
 #include "base/cores.h"
 #include "base/parts.h"
@@ -67,6 +70,40 @@ ViewSource::ViewSource(std::vector<GridRef> levels, float scale, Side first_side
     level.grid = grid;
     levels_.push_back(std::move(level));
   }
+  if (!levels_.empty()) {
+    pyramid_ = std::make_unique<GridPyramid>(levels_.front().grid);
+    for (size_t i = 0; i < pyramid_->size(); ++i) {
+      Level level;
+      level.grid = {nullptr, pyramid_->shape(i).rows, pyramid_->shape(i).columns};
+      built_.push_back(std::move(level));
+    }
+  }
+}
+
+void ViewSource::picture_drawn() {
+  std::lock_guard lock(start_);
+  picture_drawn_ = true;
+  start_pyramid();
+}
+
+void ViewSource::start_pyramid() {
+  if (pyramid_started_ || !picture_drawn_ || !draws_views_ || !pyramid_ || pyramid_->size() == 0)
+    return;
+  pyramid_started_ = true;
+  try {
+    builder_ = std::thread([this] {
+      // Below the views' threads, which take the cores first; the threads
+      // it starts inherit its priority.
+      setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+      pyramid_->build(threads_, stop_building_);
+    });
+  } catch (const std::system_error&) {
+    // No thread for it: views are drawn from the stores given.
+  }
+}
+
+bool ViewSource::build_pyramid(unsigned threads) {
+  return !pyramid_ || pyramid_->build(threads, stop_building_);
 }
 
 void ViewSource::know_top(Level& level) {
@@ -87,10 +124,18 @@ bool ViewSource::draws_views(int screen_width, int screen_height) {
                  lays_out_unwrapped(static_cast<int16_t>(screen_width - 1),
                                     static_cast<int16_t>(screen_height - 1), shape.rows,
                                     shape.columns, scale_, first.top);
+  std::lock_guard lock(start_);
+  start_pyramid();
   return draws_views_;
 }
 
-ViewSource::~ViewSource() = default;
+ViewSource::~ViewSource() { stop_pyramid(); }
+
+void ViewSource::stop_pyramid() {
+  stop_building_.store(true);
+  if (builder_.joinable())
+    builder_.join();
+}
 
 ViewGrid ViewSource::view_grid(Side from, double turn) const {
   if (levels_.empty())
@@ -100,21 +145,68 @@ ViewGrid ViewSource::view_grid(Side from, double turn) const {
 }
 
 size_t ViewSource::level_for(const SurfaceView& view) const {
+  if (levels_.empty())
+    return 0;
   const Turn turn = turn_of_view(view.from, view.turn);
-  for (size_t i = 0; i + 1 < levels_.size(); ++i) {
-    const GridRef shape = shape_seen(levels_[i].grid, turn);
-    if ((view.screen_width - 1) / shape.columns >= 2 && (view.screen_height - 1) / shape.rows >= 2)
-      return i;
+  size_t best = levels_.size() - 1;
+  size_t most = 0, own = 0;
+  const auto consider = [&](size_t index, const GridRef& grid) {
+    const GridRef shape = shape_seen(grid, turn);
+    const size_t places = static_cast<size_t>(shape.rows) * static_cast<size_t>(shape.columns);
+    const size_t its_own = static_cast<size_t>(grid.rows) * static_cast<size_t>(grid.columns);
+    if ((places > most || (places == most && its_own < own)) &&
+        (view.screen_width - 1) / shape.columns >= 2 &&
+        (view.screen_height - 1) / shape.rows >= 2) {
+      best = index;
+      most = places;
+      own = its_own;
+    }
+  };
+  for (size_t i = 0; i < levels_.size(); ++i)
+    consider(i, levels_[i].grid);
+  for (size_t i = 0; i < built_.size(); ++i)
+    if (pyramid_->values(i))
+      consider(levels_.size() + i, built_[i].grid);
+  return best;
+}
+
+ViewSource::Level& ViewSource::level_at(size_t index) {
+  if (index < levels_.size())
+    return levels_[index];
+  Level& level = built_[index - levels_.size()];
+  if (!level.grid.values) {
+    level.grid.values = pyramid_->values(index - levels_.size());
+    // The highest of every block is the highest of the grid.
+    know_top(levels_.back());
+    level.top = levels_.back().top;
+    level.top_known = true;
   }
-  return levels_.empty() ? 0 : levels_.size() - 1;
+  return level;
 }
 
 GridRef ViewSource::seen_from(Level& level, Turn turn) {
   if (turn.side == Side::kSouth && turn.past == 0)
     return level.grid;
   GridRef shape = shape_seen(level.grid, turn);
+  level.turned_use = ++turned_uses_;
   if (!level.turned || !same_turn(level.turned_to, turn)) {
     level.turned.reset();
+    // Room for this one: the turned grids of the levels drawn from least
+    // lately go first.
+    for (;;) {
+      Level* oldest = nullptr;
+      size_t kept = 0;
+      for (std::vector<Level>* of : {&levels_, &built_})
+        for (Level& other : *of)
+          if (other.turned) {
+            ++kept;
+            if (!oldest || other.turned_use < oldest->turned_use)
+              oldest = &other;
+          }
+      if (kept < kTurnedKept)
+        break;
+      oldest->turned.reset();
+    }
     const size_t count = static_cast<size_t>(shape.rows) * static_cast<size_t>(shape.columns);
     auto* room = static_cast<float*>(std::malloc(count * sizeof(float)));
     if (!room) {
@@ -141,7 +233,7 @@ bool ViewSource::draw(const SurfaceView& view, Screen& target, const std::atomic
     grid = fewer(turn, view.rows > 0 ? view.rows : shape.rows,
                  view.columns > 0 ? view.columns : shape.columns, top);
   } else {
-    Level& level = levels_[level_for(view)];
+    Level& level = level_at(level_for(view));
     // Resampling keeps every value within those around it: the level's
     // largest stays the largest of the grid turned.
     know_top(level);
@@ -153,7 +245,8 @@ bool ViewSource::draw(const SurfaceView& view, Screen& target, const std::atomic
   // At the first picture's height the values are taken as they stand.
   const float height = view.height == first_height_ ? 1.0f : view.height / first_height_;
   return draw_view(grid, top, height, scale_, view, target,
-                   [&] { return latest.load(std::memory_order_relaxed) != generation; });
+                   [&] { return latest.load(std::memory_order_relaxed) != generation; },
+                   threads_);
 }
 
 SurfaceView ViewSource::separated(SurfaceView view, int rows_apart, int columns_apart) const {

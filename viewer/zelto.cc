@@ -94,8 +94,10 @@ int main(int argc, char** argv) try {
   graph_set_source(&views);
   init();
   int16_t* polypoints = draw_surface();
+  views.picture_drawn();
   getch();
   closegraph();
+  views.stop_pyramid();
   std::free(ar);
   std::free(south);
   std::free(whole_ar);
