@@ -122,8 +122,8 @@ int write_rows(const char* in, const char* out) {
   } else {
     static const png_byte kIdat[] = "IDAT";
     static const png_byte kIend[] = "IEND";
-    for (const std::vector<uint8_t>& piece : deflated.pieces)
-      png_write_chunk(png, kIdat, piece.data(), piece.size());
+    for (const auto& [at, size] : deflated.pieces)
+      png_write_chunk(png, kIdat, deflated.bytes.data() + at, size);
     png_write_chunk(png, kIend, nullptr, 0);
   }
   png_destroy_write_struct(&png, &info);

@@ -245,8 +245,8 @@ void write_rows(png_structp png, png_infop info, const Screen& screen,
 void write_deflated(png_structp png, const Deflated& deflated) {
   static const png_byte kIdat[] = "IDAT";
   static const png_byte kIend[] = "IEND";
-  for (const std::vector<uint8_t>& piece : deflated.pieces)
-    png_write_chunk(png, kIdat, piece.data(), piece.size());
+  for (const auto& [at, size] : deflated.pieces)
+    png_write_chunk(png, kIdat, deflated.bytes.data() + at, size);
   png_write_chunk(png, kIend, nullptr, 0);
 }
 
@@ -291,7 +291,7 @@ bool encode_png(const Screen& screen, std::vector<uint8_t>& bytes, std::string* 
       rows.resize(packed_row_bytes(width, two.has_value()) *
                   batch_rows(width, height, two.has_value()));
     size_t deflated_bytes = 0;
-    for (const std::vector<uint8_t>& piece : deflated.pieces) deflated_bytes += piece.size() + 12;
+    for (const auto& piece : deflated.pieces) deflated_bytes += piece.second + 12;
     sink.bytes.reserve(std::max<size_t>(64 << 10, deflated_bytes + 1024));
   } catch (const std::bad_alloc&) {
     *err = "out of memory";

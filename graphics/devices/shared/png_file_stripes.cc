@@ -20,7 +20,7 @@ constexpr uint8_t kHeader[2] = {0x78, 0x01};
 static_assert((kHeader[0] << 8 | kHeader[1]) % 31 == 0);
 
 // What one thread keeps from stripe to stripe: its deflater, reset for each,
-// the stripe's lines and room for their deflated bytes.
+// and the stripe's lines.
 class StripeDeflater {
  public:
   StripeDeflater() = default;
@@ -37,49 +37,37 @@ class StripeDeflater {
     if (deflateInit2(&z_, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK)
       return false;
     ready_ = true;
-    in_bytes_ = bytes;
-    // The bound of a whole stream, and room for the sync flush's empty
-    // stored block and the header or the check beside it.
-    out_bytes_ = deflateBound(&z_, static_cast<uLong>(bytes)) + 16;
-    in_.reset(new (std::nothrow) uint8_t[in_bytes_]);
-    out_.reset(new (std::nothrow) uint8_t[out_bytes_]);
-    return in_ && out_;
+    in_.reset(new (std::nothrow) uint8_t[bytes]);
+    return in_ != nullptr;
   }
 
   uint8_t* lines() { return in_.get(); }
 
-  // Deflates the first `bytes` of lines() into `piece`, after the header if
-  // `first`, and then, if `last`, the end of the stream; else a sync flush.
-  // Gives the Adler-32 of the lines in *adler. False if out of memory.
-  bool deflate_stripe(size_t bytes, bool first, bool last, std::vector<uint8_t>& piece,
-                      uLong* adler) {
+  // Deflates the first `bytes` of lines() into `out`, which has `room`,
+  // after the header if `first`, and then, if `last`, the end of the
+  // stream; else a sync flush. Gives the bytes written, 0 if they did not
+  // fit, and the Adler-32 of the lines in *adler.
+  size_t deflate_stripe(size_t bytes, bool first, bool last, uint8_t* out, size_t room,
+                        uLong* adler) {
     *adler = adler32(adler32(0, nullptr, 0), in_.get(), static_cast<uInt>(bytes));
     if (deflateReset(&z_) != Z_OK)
-      return false;
-    size_t at = first ? sizeof kHeader : 0;
-    std::copy(kHeader, kHeader + at, out_.get());
+      return 0;
+    const size_t at = first ? sizeof kHeader : 0;
+    std::copy(kHeader, kHeader + at, out);
     z_.next_in = in_.get();
     z_.avail_in = static_cast<uInt>(bytes);
-    z_.next_out = out_.get() + at;
-    z_.avail_out = static_cast<uInt>(out_bytes_ - at - 4);
+    z_.next_out = out + at;
+    z_.avail_out = static_cast<uInt>(room - at);
     const int status = deflate(&z_, last ? Z_FINISH : Z_SYNC_FLUSH);
-    // The room is more than the bound: all is taken in one call.
-    if (z_.avail_in != 0 || (last ? status != Z_STREAM_END : status != Z_OK))
-      return false;
-    at = out_bytes_ - 4 - z_.avail_out;
-    try {
-      piece.assign(out_.get(), out_.get() + at);
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-    return true;
+    if (z_.avail_in != 0 || (last ? status != Z_STREAM_END : status != Z_OK) || z_.avail_out == 0)
+      return 0;
+    return room - z_.avail_out;
   }
 
  private:
   z_stream z_{};
   bool ready_ = false;
-  size_t in_bytes_ = 0, out_bytes_ = 0;
-  std::unique_ptr<uint8_t[]> in_, out_;
+  std::unique_ptr<uint8_t[]> in_;
 };
 
 }  // namespace
@@ -88,10 +76,29 @@ bool deflate_in_stripes(size_t height, size_t line_bytes, unsigned threads, cons
                         Deflated& out, std::string* err) {
   const size_t rows = stripe_rows(line_bytes);
   const size_t stripes = std::max<size_t>((height + rows - 1) / rows, 1);
+  const unsigned parts = static_cast<unsigned>(std::clamp<size_t>(threads, 1, stripes));
+  // Each stripe's room: more than deflate's bound for it, with the sync
+  // flush's empty stored block, the header and the check.
   std::vector<uLong> adlers;
+  std::vector<std::unique_ptr<StripeDeflater>> deflaters;
+  size_t room = 0;
   try {
+    room = deflateBound(nullptr, static_cast<uLong>(rows * line_bytes)) + 32;
+    out.bytes.resize(stripes * room);
     out.pieces.assign(stripes, {});
     adlers.assign(stripes, 0);
+    deflaters.reserve(parts);
+    // As many deflaters as there is room for, up to one a thread: what is
+    // needed first is taken first, so that a run short of memory deflates
+    // on fewer threads rather than fails.
+    for (unsigned k = 0; k < parts; ++k) {
+      auto deflater = std::make_unique<StripeDeflater>();
+      if (!deflater->start(rows * line_bytes))
+        break;
+      deflaters.push_back(std::move(deflater));
+    }
+    if (deflaters.empty())
+      throw std::bad_alloc();
   } catch (const std::bad_alloc&) {
     *err = "out of memory";
     return false;
@@ -100,26 +107,24 @@ bool deflate_in_stripes(size_t height, size_t line_bytes, unsigned threads, cons
   // the machine's other work leaves its stripes to the others.
   std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};
-  const unsigned parts = static_cast<unsigned>(std::clamp<size_t>(threads, 1, stripes));
-  run_in_parts(parts, [&](unsigned) {
-    StripeDeflater deflater;
-    if (!deflater.start(rows * line_bytes)) {
-      failed = true;
-      return;
-    }
+  run_in_parts(static_cast<unsigned>(deflaters.size()), [&](unsigned k) {
+    StripeDeflater& deflater = *deflaters[k];
     for (size_t s = next++; s < stripes && !failed; s = next++) {
       const size_t first = s * rows;
       const size_t count = std::min(rows, height - std::min(first, height));
       fill(first, count, deflater.lines());
-      if (!deflater.deflate_stripe(count * line_bytes, s == 0, s + 1 == stripes, out.pieces[s],
-                                   &adlers[s])) {
+      uint8_t* at = out.bytes.data() + s * room;
+      const size_t size = deflater.deflate_stripe(count * line_bytes, s == 0, s + 1 == stripes,
+                                                  at, room - 4, &adlers[s]);
+      if (size == 0) {
         failed = true;
         return;
       }
+      out.pieces[s] = {s * room, size};
     }
   });
   if (failed) {
-    *err = "out of memory";
+    *err = "can not deflate the picture";
     return false;
   }
   uLong adler = adlers[0];
@@ -127,12 +132,8 @@ bool deflate_in_stripes(size_t height, size_t line_bytes, unsigned threads, cons
     const size_t count = std::min(rows, height - s * rows);
     adler = adler32_combine(adler, adlers[s], static_cast<z_off_t>(count * line_bytes));
   }
-  try {
-    for (int shift = 24; shift >= 0; shift -= 8)
-      out.pieces.back().push_back(static_cast<uint8_t>(adler >> shift));
-  } catch (const std::bad_alloc&) {
-    *err = "out of memory";
-    return false;
-  }
+  auto& [last_at, last_size] = out.pieces.back();
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.bytes[last_at + last_size++] = static_cast<uint8_t>(adler >> shift);
   return true;
 }

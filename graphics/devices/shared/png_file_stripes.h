@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Pictures of this many pixels and more are deflated in stripes: the screens
@@ -26,14 +27,17 @@ using FillLines = std::function<void(size_t first, size_t count, uint8_t* out)>;
 // The image data: `height` lines as `fill` writes them, deflated at level 1
 // by run length in stripes of stripe_rows lines, on up to `threads` threads.
 struct Deflated {
-  // The pieces of the zlib stream, in order: the first begins with its
-  // header, the last ends with the Adler-32 of all the lines.
-  std::vector<std::vector<uint8_t>> pieces;
+  // The pieces of the zlib stream, in order, as where each begins in
+  // `bytes` and how long it is: the first begins with its header, the last
+  // ends with the Adler-32 of all the lines.
+  std::vector<uint8_t> bytes;
+  std::vector<std::pair<size_t, size_t>> pieces;
 };
 
 // Each stripe but the last ends on a byte with a sync flush and the next
 // starts with no history, so the stripes are independent and their
-// concatenation one deflate stream. On failure (no memory) returns false
+// concatenation one deflate stream. All the memory is taken on the calling
+// thread, so that the threads hold none of their own once they are done. On failure (no memory) returns false
 // with the reason in *err.
 bool deflate_in_stripes(size_t height, size_t line_bytes, unsigned threads, const FillLines& fill,
                         Deflated& out, std::string* err);

@@ -28,8 +28,8 @@ std::vector<uint8_t> stripes_of(size_t height, size_t line_bytes, unsigned threa
   EXPECT_TRUE(deflate_in_stripes(height, line_bytes, threads, fill, deflated, &reason)) << reason;
   EXPECT_EQ(deflated.pieces.size(), (height + stripe_rows(line_bytes) - 1) / stripe_rows(line_bytes));
   std::vector<uint8_t> stream;
-  for (const std::vector<uint8_t>& piece : deflated.pieces)
-    stream.insert(stream.end(), piece.begin(), piece.end());
+  for (const auto& [at, size] : deflated.pieces)
+    stream.insert(stream.end(), deflated.bytes.begin() + at, deflated.bytes.begin() + at + size);
   return stream;
 }
 

@@ -253,11 +253,16 @@ TEST_F(PngFile, BigScreensInStripesReadBackTheSame) {
 }
 
 TEST_F(PngFile, FailedWriteGivesTheSystemsReason) {
-  int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  EXPECT_FALSE(write_png(fd, every_colour(320, 200), &reason));
-  close(fd);
-  EXPECT_EQ(reason, "No space left on device");
+  // A small picture and one deflated in stripes.
+  for (auto [w, h] : {std::pair{320, 200}, {4096, 2048}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    reason.clear();
+    EXPECT_FALSE(write_png(fd, every_colour(w, h), &reason));
+    close(fd);
+    EXPECT_EQ(reason, "No space left on device");
+  }
 }
 
 TEST_F(PngFile, ReadRefusesWhatIsNoPictureOfColourNumbers) {
