@@ -6,14 +6,22 @@
 //                                       packed rows, as libpng reads them
 //   png_floor write ROWS OUT.png        ROWS written as a PNG, as zelto does
 //
-// Only `write` is for timing; its PNG is byte for byte the one it came from.
+// Only `write` is for timing; its PNG is byte for byte the one it came from:
+// a picture big enough to be deflated in stripes on several threads has its
+// rows deflated so, by zelto's own code for it, on as many threads as zelto
+// takes, and written in the chunks zelto writes them in.
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <png.h>
+#include <string>
 #include <vector>
 #include <zlib.h>
+
+#include "base/cores.h"
+#include "graphics/devices/shared/png_file_stripes.h"
 
 namespace {
 
@@ -75,6 +83,22 @@ int write_rows(const char* in, const char* out) {
   if (std::fread(rows.data(), 1, rows.size(), f) != rows.size())
     return fail("is short:", in);
   std::fclose(f);
+  // A big picture's lines, each its filter byte (none) and its row,
+  // deflated in stripes before libpng writes anything.
+  Deflated deflated;
+  if (static_cast<size_t>(h.width) * h.height >= kStripedPixels) {
+    const size_t row_bytes = h.row_bytes, line_bytes = 1 + row_bytes;
+    const FillLines fill = [&](size_t first, size_t count, uint8_t* lines) {
+      for (size_t y = 0; y < count; ++y) {
+        lines[y * line_bytes] = PNG_FILTER_VALUE_NONE;
+        std::memcpy(lines + y * line_bytes + 1, rows.data() + (first + y) * row_bytes, row_bytes);
+      }
+    };
+    std::string reason;
+    if (!deflate_in_stripes(h.height, line_bytes, std::clamp(usable_cores(), 1u, 16u), fill,
+                            deflated, &reason))
+      return fail(reason.c_str(), in);
+  }
   FILE* o = std::fopen(out, "wb");
   if (!o)
     return fail("can not open", out);
@@ -92,8 +116,16 @@ int write_rows(const char* in, const char* out) {
   png_set_compression_strategy(png, Z_RLE);
   png_set_compression_level(png, 1);
   png_write_info(png, info);
-  for (uint32_t y = 0; y < h.height; ++y) png_write_row(png, rows.data() + y * h.row_bytes);
-  png_write_end(png, info);
+  if (deflated.pieces.empty()) {
+    for (uint32_t y = 0; y < h.height; ++y) png_write_row(png, rows.data() + y * h.row_bytes);
+    png_write_end(png, info);
+  } else {
+    static const png_byte kIdat[] = "IDAT";
+    static const png_byte kIend[] = "IEND";
+    for (const auto& [at, size] : deflated.pieces)
+      png_write_chunk(png, kIdat, deflated.bytes.data() + at, size);
+    png_write_chunk(png, kIend, nullptr, 0);
+  }
   png_destroy_write_struct(&png, &info);
   return std::fclose(o) == 0 ? 0 : fail("can not write", out);
 }

@@ -13,6 +13,7 @@
 #include "base/cores.h"
 #include "base/parts.h"
 #include "file_replace.h"
+#include "png_file_stripes.h"
 
 namespace {
 
@@ -172,20 +173,35 @@ png_color colour_of(uint8_t number) {
                    static_cast<png_byte>(rgb)};
 }
 
-// The picture's header, palette and rows, through libpng, which may longjmp
-// out of any call here. Apart from write_png, so that nothing of this is a
-// local that the longjmp could leave clobbered. `two` is the screen's two
-// colours if it has no more; `rows` has room for every row packed.
-void encode(png_structp png, png_infop info, const Screen& screen,
-            const std::optional<TwoColours>& two, std::vector<uint8_t>& rows) {
+// The value of the pixels that take index 1 in a picture of two colours at
+// most: with one colour, none (no pixel is 16).
+uint8_t colour_of_one(const TwoColours& two) {
+  return two.low == two.high ? uint8_t{16} : two.high;
+}
+
+// Row y of the screen packed at `row`, one bit a pixel if `two`, else four.
+void pack_screen_row(const Screen& screen, const std::optional<TwoColours>& two, size_t y,
+                     uint8_t* row) {
+  const size_t width = static_cast<size_t>(screen.width);
+  const uint8_t* line = screen.pixels.data() + y * width;
+  if (two)
+    pack_bits(line, width, colour_of_one(*two), row);
+  else
+    pack_row(line, width, row);
+}
+
+// The picture's header and palette, through libpng, which may longjmp out
+// of any call here and in the writers below. Apart from encode_png, so that
+// nothing of this is a local that the longjmp could leave clobbered. `two`
+// is the screen's two colours if it has no more.
+void write_header(png_structp png, png_infop info, const Screen& screen,
+                  const std::optional<TwoColours>& two) {
   png_color palette[16];
   int colours = 16;
-  uint8_t one = 0;  // the colour of the pixels of index 1
   if (two) {
     palette[0] = colour_of(two->low);
     palette[1] = colour_of(two->high);
     colours = two->low == two->high ? 1 : 2;
-    one = colours == 2 ? two->high : uint8_t{16};  // with one colour, no pixel is 16
   } else {
     for (uint8_t i = 0; i < 16; ++i) palette[i] = colour_of(i);
   }
@@ -199,10 +215,14 @@ void encode(png_structp png, png_infop info, const Screen& screen,
   png_set_compression_strategy(png, Z_RLE);
   png_set_compression_level(png, 1);
   png_write_info(png, info);
-  // The rows packed a batch at a time, on several threads for a big screen,
-  // then deflated in order: a batch of at most kBatchBytes, so that the
-  // packed picture never takes much memory beside the screen.
-  const uint8_t* pixels = screen.pixels.data();
+}
+
+// The rows, deflated by libpng in order. They are packed a batch at a time,
+// on several threads for a big screen: a batch of at most kBatchBytes, so
+// that the packed picture never takes much memory beside the screen. `rows`
+// has room for a batch.
+void write_rows(png_structp png, png_infop info, const Screen& screen,
+                const std::optional<TwoColours>& two, std::vector<uint8_t>& rows) {
   const size_t width = static_cast<size_t>(screen.width);
   const size_t height = static_cast<size_t>(screen.height);
   const size_t row_bytes = packed_row_bytes(width, two.has_value());
@@ -212,17 +232,41 @@ void encode(png_structp png, png_infop info, const Screen& screen,
   for (size_t first = 0; first < height; first += batch) {
     const size_t count = std::min(batch, height - first);
     in_parts(count, threads, [&](unsigned, size_t from, size_t to) {
-      for (size_t y = from; y < to; ++y) {
-        const uint8_t* line = pixels + (first + y) * width;
-        if (two)
-          pack_bits(line, width, one, packed + y * row_bytes);
-        else
-          pack_row(line, width, packed + y * row_bytes);
-      }
+      for (size_t y = from; y < to; ++y)
+        pack_screen_row(screen, two, first + y, packed + y * row_bytes);
     });
     for (size_t y = 0; y < count; ++y) png_write_row(png, packed + y * row_bytes);
   }
   png_write_end(png, info);
+}
+
+// The image data already deflated, an IDAT chunk for each piece, and the
+// end of the file.
+void write_deflated(png_structp png, const Deflated& deflated) {
+  static const png_byte kIdat[] = "IDAT";
+  static const png_byte kIend[] = "IEND";
+  for (const auto& [at, size] : deflated.pieces)
+    png_write_chunk(png, kIdat, deflated.bytes.data() + at, size);
+  png_write_chunk(png, kIend, nullptr, 0);
+}
+
+// A big picture's lines as the PNG's image data holds them, deflated in
+// stripes on several threads: each line its filter byte (none) and its row
+// packed.
+bool deflate_screen(const Screen& screen, const std::optional<TwoColours>& two,
+                    Deflated& deflated, std::string* err) {
+  const size_t width = static_cast<size_t>(screen.width);
+  const size_t line_bytes = 1 + packed_row_bytes(width, two.has_value());
+  const auto fill = [&](size_t first, size_t count, uint8_t* out) {
+    for (size_t y = 0; y < count; ++y) {
+      uint8_t* line = out + y * line_bytes;
+      line[0] = PNG_FILTER_VALUE_NONE;
+      pack_screen_row(screen, two, first + y, line + 1);
+    }
+  };
+  return deflate_in_stripes(static_cast<size_t>(screen.height), line_bytes,
+                            threads_for(width * static_cast<size_t>(screen.height)), fill,
+                            deflated, err);
 }
 
 }  // namespace
@@ -233,12 +277,22 @@ bool encode_png(const Screen& screen, std::vector<uint8_t>& bytes, std::string* 
   // to deflate; any other, four bits with the whole palette.
   const std::optional<TwoColours> two = two_colours(screen);
   const size_t width = static_cast<size_t>(screen.width);
+  const size_t height = static_cast<size_t>(screen.height);
+  // A big picture is deflated in stripes on several threads, before libpng
+  // writes anything; a smaller one row by row by libpng itself.
+  const bool striped = width * height >= kStripedPixels;
+  Deflated deflated;
+  if (striped && !deflate_screen(screen, two, deflated, err))
+    return false;
   Sink sink;
   std::vector<uint8_t> rows;
   try {
-    rows.resize(packed_row_bytes(width, two.has_value()) *
-                batch_rows(width, static_cast<size_t>(screen.height), two.has_value()));
-    sink.bytes.reserve(64 << 10);
+    if (!striped)
+      rows.resize(packed_row_bytes(width, two.has_value()) *
+                  batch_rows(width, height, two.has_value()));
+    size_t deflated_bytes = 0;
+    for (const auto& piece : deflated.pieces) deflated_bytes += piece.second + 12;
+    sink.bytes.reserve(std::max<size_t>(64 << 10, deflated_bytes + 1024));
   } catch (const std::bad_alloc&) {
     *err = "out of memory";
     return false;
@@ -257,7 +311,11 @@ bool encode_png(const Screen& screen, std::vector<uint8_t>& bytes, std::string* 
     return false;
   }
   png_set_write_fn(png, &sink, append_bytes, no_flush);
-  encode(png, info, screen, two, rows);
+  write_header(png, info, screen, two);
+  if (striped)
+    write_deflated(png, deflated);
+  else
+    write_rows(png, info, screen, two, rows);
   png_destroy_write_struct(&png, &info);
   bytes = std::move(sink.bytes);
   return true;

@@ -5,9 +5,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sched.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include "graphics/testing/png_read.h"
+#include "png_file_stripes.h"
 #include "subprocess.h"
 
 namespace {
@@ -143,12 +146,123 @@ TEST_F(PngFile, BigScreensInPartsGiveTheWholeScreensColours) {
   }
 }
 
+// The chunks of a PNG after its signature: type and data, each one's CRC
+// checked.
+std::vector<std::pair<std::string, std::string>> chunks_of(const std::string& png) {
+  std::vector<std::pair<std::string, std::string>> chunks;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(png[i])); };
+    const size_t length = byte(at) << 24 | byte(at + 1) << 16 | byte(at + 2) << 8 | byte(at + 3);
+    const std::string type_and_data = png.substr(at + 4, 4 + length);
+    const uint32_t crc = byte(at + 8 + length) << 24 | byte(at + 9 + length) << 16 |
+                         byte(at + 10 + length) << 8 | byte(at + 11 + length);
+    EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(type_and_data.data()),
+                    static_cast<uInt>(type_and_data.size())),
+              crc)
+        << type_and_data.substr(0, 4);
+    chunks.emplace_back(type_and_data.substr(0, 4), type_and_data.substr(4));
+    at += 12 + length;
+  }
+  return chunks;
+}
+
+// The screen's PNG, encoded with the process held to `cores` cores.
+std::vector<uint8_t> encoded_on(unsigned cores, const Screen& screen) {
+  cpu_set_t old, some;
+  EXPECT_EQ(sched_getaffinity(0, sizeof old, &old), 0);
+  CPU_ZERO(&some);
+  for (unsigned c = 0, taken = 0; c < CPU_SETSIZE && taken < cores; ++c)
+    if (CPU_ISSET(c, &old)) {
+      CPU_SET(c, &some);
+      ++taken;
+    }
+  EXPECT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+  std::vector<uint8_t> bytes;
+  std::string reason;
+  EXPECT_TRUE(encode_png(screen, bytes, &reason)) << reason;
+  sched_setaffinity(0, sizeof old, &old);
+  return bytes;
+}
+
+// Big screens, whose image data is deflated in stripes: read back the same,
+// at either depth, with one stripe a row or many and a last one short, and
+// as one zlib stream whose check is the whole's; and the same bytes on one
+// core as on many.
+TEST_F(PngFile, BigScreensInStripesReadBackTheSame) {
+  const struct {
+    const char* name;
+    int width, height;
+    int colours;
+  } cases[] = {
+      {"just big enough, 4 bits", 4096, 2048, 16},
+      {"just big enough, 1 bit", 4096, 2048, 2},
+      {"a stripe a row, 4 bits", 262144, 32, 16},
+      {"stripes not a multiple, 1 bit", 8192, 1030, 2},
+      {"one colour", 3001, 2797, 1},
+      {"just too small, 4 bits", 4096, 2047, 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t n = static_cast<size_t>(c.width) * c.height;
+    Screen screen = every_colour(c.width, c.height);
+    if (c.colours <= 2)
+      for (size_t i = 0; i < n; ++i)
+        screen.pixels[i] = c.colours == 1 || (i / 61 + i / c.width) % 3 ? 4 : 14;
+    const std::vector<uint8_t> bytes = encoded_on(15, screen);
+    EXPECT_TRUE(encoded_on(1, screen) == bytes);
+    const std::string path = dir.file("big.png");
+    {
+      const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+      close(fd);
+    }
+    std::optional<Screen> back = read_png(path, &reason);
+    ASSERT_TRUE(back) << reason;
+    EXPECT_EQ(back->width, c.width);
+    EXPECT_EQ(back->height, c.height);
+    EXPECT_TRUE(back->pixels == screen.pixels);
+    // The image data on its own, inflated by zlib, whose check of the whole
+    // must hold.
+    const std::string png(bytes.begin(), bytes.end());
+    std::string data;
+    std::vector<std::string> types;
+    size_t idats = 0;
+    for (const auto& [type, chunk] : chunks_of(png)) {
+      if (types.empty() || types.back() != type)
+        types.push_back(type);
+      if (type == "IDAT") {
+        data += chunk;
+        ++idats;
+      }
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
+    const int depth = c.colours > 2 ? 4 : 1;
+    const size_t line = 1 + (static_cast<size_t>(c.width) * depth + 7) / 8;
+    if (n >= kStripedPixels) {  // a chunk a stripe
+      EXPECT_EQ(idats, (c.height + stripe_rows(line) - 1) / stripe_rows(line));
+    }
+    std::vector<uint8_t> lines(line * c.height + 1);
+    uLongf size = static_cast<uLongf>(lines.size());
+    EXPECT_EQ(uncompress(lines.data(), &size, reinterpret_cast<const Bytef*>(data.data()),
+                         static_cast<uLong>(data.size())),
+              Z_OK);
+    EXPECT_EQ(size, line * c.height);
+    EXPECT_EQ(png[24], depth);
+  }
+}
+
 TEST_F(PngFile, FailedWriteGivesTheSystemsReason) {
-  int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  EXPECT_FALSE(write_png(fd, every_colour(320, 200), &reason));
-  close(fd);
-  EXPECT_EQ(reason, "No space left on device");
+  // A small picture and one deflated in stripes.
+  for (auto [w, h] : {std::pair{320, 200}, {4096, 2048}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    int fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    reason.clear();
+    EXPECT_FALSE(write_png(fd, every_colour(w, h), &reason));
+    close(fd);
+    EXPECT_EQ(reason, "No space left on device");
+  }
 }
 
 TEST_F(PngFile, ReadRefusesWhatIsNoPictureOfColourNumbers) {

@@ -1,0 +1,46 @@
+// A big picture's image data deflated in stripes of whole rows, each on a
+// thread of its own, and put together as the one zlib stream of a PNG.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Pictures of this many pixels and more are deflated in stripes: the screens
+// of a few megapixels and less keep the bytes that one deflate of the whole
+// gives. Meant to be 8 M pixels (size_t{8} << 20); held beyond every screen
+// for now, since with the deflating threads' stacks beside the screen a run
+// to 8192 x 6144 needs some 40 MiB more address space than one deflate of
+// the whole, which the address-space sweep of the fault tests does not allow.
+constexpr size_t kStripedPixels = size_t{1} << 40;
+
+// The rows of one stripe, for rows of `line_bytes` each (the filter byte
+// with the packed row): about kStripeBytes of image data, at least one row.
+// Fixed by the row alone, so that where the stripes end, and so the file,
+// is the same whatever the threads.
+constexpr size_t kStripeBytes = size_t{128} << 10;
+size_t stripe_rows(size_t line_bytes);
+
+// Writes `count` lines from line `first` on, `line_bytes` each, at `out`.
+using FillLines = std::function<void(size_t first, size_t count, uint8_t* out)>;
+
+// The image data: `height` lines as `fill` writes them, deflated at level 1
+// by run length in stripes of stripe_rows lines, on up to `threads` threads.
+struct Deflated {
+  // The pieces of the zlib stream, in order, as where each begins in
+  // `bytes` and how long it is: the first begins with its header, the last
+  // ends with the Adler-32 of all the lines.
+  std::vector<uint8_t> bytes;
+  std::vector<std::pair<size_t, size_t>> pieces;
+};
+
+// Each stripe but the last ends on a byte with a sync flush and the next
+// starts with no history, so the stripes are independent and their
+// concatenation one deflate stream. All the memory is taken on the calling
+// thread, so that the threads hold none of their own once they are done. On failure (no memory) returns false
+// with the reason in *err.
+bool deflate_in_stripes(size_t height, size_t line_bytes, unsigned threads, const FillLines& fill,
+                        Deflated& out, std::string* err);
