@@ -21,13 +21,7 @@ constexpr size_t kValuesPerBand = size_t{1} << 17;
 // The values of load_raster's bands, whose rows its dots are said for.
 constexpr size_t kDotValues = size_t{1} << 18;
 
-struct Band {
-  long double min = 0, max = 0;
-  bool any = false;
-  bool gaps = false;
-  bool failed = false;
-  std::string reason;
-};
+using Band = LoadBand;
 
 // The range of values[0, count) and whether some value is NaN, as
 // value_range gives them: eight lanes at a time, which the compiler keeps in
@@ -77,13 +71,7 @@ bool load_raster_reduced(RasterSource& source, const std::string& name, const Sa
                          unsigned threads, DrawnShape drawn, LoadedGrid* grid, RasterLoad* load) {
   const int rows = source.rows();
   const int columns = source.columns();
-  char line[128];
-  std::snprintf(line, sizeof line, "     The size of file to read is %d X %d\n", rows, columns);
-  say(line);
-  const std::string notice = source.notice();
-  if (!notice.empty()) say("     " + notice + "\n");
-  grid->rows = static_cast<int16_t>(rows);
-  grid->columns = static_cast<int16_t>(columns);
+  say_raster_size(source, say, grid);
   const size_t width = static_cast<size_t>(columns);
   const size_t out_rows = static_cast<size_t>(drawn.rows);
   const size_t out_columns = static_cast<size_t>(drawn.columns);
@@ -196,23 +184,5 @@ bool load_raster_reduced(RasterSource& source, const std::string& name, const Sa
   say_ready();
   say("\n\n\n");
 
-  Band all;
-  for (const Band& band : bands) {
-    load->gaps |= band.gaps;
-    if (!band.any) continue;
-    all.min = all.any ? std::min(all.min, band.min) : band.min;
-    all.max = all.any ? std::max(all.max, band.max) : band.max;
-    all.any = true;
-  }
-  if (!all.any) {
-    say("     The file holds no value: every place of the grid is empty (nodata)\n");
-    return false;
-  }
-  grid->min = all.min;
-  grid->max = all.max;
-  normalise_with_gaps(grid->values, count, all.min, all.max, threads);
-  std::snprintf(line, sizeof line, "     Maximum and minimum values are:  %e,  %e\n\n",
-                static_cast<double>(all.max), static_cast<double>(all.min));
-  say(line);
-  return true;
+  return finish_raster_load(bands, count, say, threads, grid, load);
 }

@@ -18,13 +18,7 @@ namespace {
 // reading them, few enough that the dots come as the rows are read.
 constexpr size_t kValuesPerBand = size_t{1} << 18;
 
-struct Band {
-  long double min = 0, max = 0;
-  bool any = false;
-  bool gaps = false;
-  bool failed = false;
-  std::string reason;
-};
+using Band = LoadBand;
 
 void range_of(const float* values, size_t count, Band* band) {
   float lo = std::numeric_limits<float>::infinity();
@@ -57,6 +51,41 @@ bool value_range(const float* values, size_t count, long double* min, long doubl
   return band.any;
 }
 
+void say_raster_size(const RasterSource& source, const Say& say, LoadedGrid* grid) {
+  char line[128];
+  std::snprintf(line, sizeof line, "     The size of file to read is %d X %d\n", source.rows(),
+                source.columns());
+  say(line);
+  const std::string notice = source.notice();
+  if (!notice.empty()) say("     " + notice + "\n");
+  grid->rows = static_cast<int16_t>(source.rows());
+  grid->columns = static_cast<int16_t>(source.columns());
+}
+
+bool finish_raster_load(const std::vector<LoadBand>& bands, size_t count, const Say& say,
+                        unsigned threads, LoadedGrid* grid, RasterLoad* load) {
+  LoadBand all;
+  for (const LoadBand& band : bands) {
+    load->gaps |= band.gaps;
+    if (!band.any) continue;
+    all.min = all.any ? std::min(all.min, band.min) : band.min;
+    all.max = all.any ? std::max(all.max, band.max) : band.max;
+    all.any = true;
+  }
+  if (!all.any) {
+    say("     The file holds no value: every place of the grid is empty (nodata)\n");
+    return false;
+  }
+  grid->min = all.min;
+  grid->max = all.max;
+  normalise_with_gaps(grid->values, count, all.min, all.max, threads);
+  char line[128];
+  std::snprintf(line, sizeof line, "     Maximum and minimum values are:  %e,  %e\n\n",
+                static_cast<double>(all.max), static_cast<double>(all.min));
+  say(line);
+  return true;
+}
+
 void normalise_with_gaps(float* values, size_t count, long double min, long double max,
                          unsigned threads) {
   if (max - min == 0) {
@@ -73,13 +102,7 @@ bool load_raster(RasterSource& source, const std::string& name, const Say& say, 
                  LoadedGrid* grid, RasterLoad* load) {
   const int rows = source.rows();
   const int columns = source.columns();
-  char line[128];
-  std::snprintf(line, sizeof line, "     The size of file to read is %d X %d\n", rows, columns);
-  say(line);
-  const std::string notice = source.notice();
-  if (!notice.empty()) say("     " + notice + "\n");
-  grid->rows = static_cast<int16_t>(rows);
-  grid->columns = static_cast<int16_t>(columns);
+  say_raster_size(source, say, grid);
   const size_t width = static_cast<size_t>(columns);
   const size_t count = static_cast<size_t>(rows) * width;
   if (!take_store(say, grid))
@@ -137,23 +160,5 @@ bool load_raster(RasterSource& source, const std::string& name, const Say& say, 
   say_ready();
   say("\n\n\n");
 
-  Band all;
-  for (const Band& band : bands) {
-    load->gaps |= band.gaps;
-    if (!band.any) continue;
-    all.min = all.any ? std::min(all.min, band.min) : band.min;
-    all.max = all.any ? std::max(all.max, band.max) : band.max;
-    all.any = true;
-  }
-  if (!all.any) {
-    say("     The file holds no value: every place of the grid is empty (nodata)\n");
-    return false;
-  }
-  grid->min = all.min;
-  grid->max = all.max;
-  normalise_with_gaps(grid->values, count, all.min, all.max, threads);
-  std::snprintf(line, sizeof line, "     Maximum and minimum values are:  %e,  %e\n\n",
-                static_cast<double>(all.max), static_cast<double>(all.min));
-  say(line);
-  return true;
+  return finish_raster_load(bands, count, say, threads, grid, load);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "viewer/formats/raster_source.h"
 #include "viewer/read/grid_load.h"
@@ -23,6 +24,27 @@ struct RasterLoad {
 // the file's, for the report of a failed read.
 bool load_raster(RasterSource& source, const std::string& name, const Say& say, unsigned threads,
                  LoadedGrid* grid, RasterLoad* load);
+
+// What a band of rows read gives a load: the range of its values, whether
+// it holds gaps, or why it could not be read.
+struct LoadBand {
+  long double min = 0, max = 0;
+  bool any = false;
+  bool gaps = false;
+  bool failed = false;
+  std::string reason;
+};
+
+// The size line, with the source's notice under it, that begins the report
+// of every load of a raster; sets the grid's rows and columns.
+void say_raster_size(const RasterSource& source, const Say& say, LoadedGrid* grid);
+
+// The end of every load of a raster, once its dots are said: the range of
+// all `bands` reported and grid->values[0, count) rescaled on it, as
+// load_raster does; false after reporting that the file holds no value
+// where no band holds one.
+bool finish_raster_load(const std::vector<LoadBand>& bands, size_t count, const Say& say,
+                        unsigned threads, LoadedGrid* grid, RasterLoad* load);
 
 // The range of the values of `values[0, count)` that are not NaN, in
 // extended precision as the text grid's range is kept; false where every
