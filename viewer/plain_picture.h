@@ -3,6 +3,7 @@
 // filled whole, first row first, as draw_surface draws it.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -31,4 +32,15 @@ inline Screen plain_picture(const std::vector<float>& values, int rows, int colu
       fill_polygon(s, clip, n, piece.data(), style, 15);
   }
   return s;
+}
+
+// A rippled grid of values from 0.05 to 1.05, as the reader leaves them:
+// 0.55 + 0.5 sin(along r c + down r) at row r, column c.
+inline std::vector<float> ripple_grid(int rows, int columns, float along, float down) {
+  std::vector<float> v(static_cast<size_t>(rows) * columns);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c)
+      v[static_cast<size_t>(r) * columns + c] =
+          0.55f + 0.5f * std::sin(along * static_cast<float>(r * c) + down * static_cast<float>(r));
+  return v;
 }

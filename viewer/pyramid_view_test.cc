@@ -14,12 +14,7 @@
 namespace {
 
 std::vector<float> ripple(int rows, int columns) {
-  std::vector<float> v(static_cast<size_t>(rows) * columns);
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < columns; ++c)
-      v[static_cast<size_t>(r) * columns + c] =
-          0.55f + 0.5f * std::sin(0.0007f * static_cast<float>(r * c) + 0.02f * static_cast<float>(r));
-  return v;
+  return ripple_grid(rows, columns, 0.0007f, 0.02f);
 }
 
 // Levels below a 1200 x 1000 grid: 600 x 500, 300 x 250, 150 x 125,

@@ -12,14 +12,8 @@
 
 namespace {
 
-// A rippled grid of values from 0.05 to 1.05, as the reader leaves them.
 std::vector<float> ripple(int rows, int columns) {
-  std::vector<float> v(static_cast<size_t>(rows) * columns);
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < columns; ++c)
-      v[static_cast<size_t>(r) * columns + c] =
-          0.55f + 0.5f * std::sin(0.07f * static_cast<float>(r * c) + 0.3f * static_cast<float>(r));
-  return v;
+  return ripple_grid(rows, columns, 0.07f, 0.3f);
 }
 
 // The ripple with gaps, as nodata leaves them: a round lake, the first

@@ -15,12 +15,7 @@
 namespace {
 
 std::vector<float> ripple(int rows, int columns) {
-  std::vector<float> v(static_cast<size_t>(rows) * columns);
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < columns; ++c)
-      v[static_cast<size_t>(r) * columns + c] =
-          0.55f + 0.5f * std::sin(0.0011f * static_cast<float>(r * c) + 0.05f * static_cast<float>(r));
-  return v;
+  return ripple_grid(rows, columns, 0.0011f, 0.05f);
 }
 
 Screen picture(const std::vector<float>& values, int rows, int columns, int width, int height,
