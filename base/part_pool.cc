@@ -2,8 +2,11 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <new>
 #include <system_error>
@@ -27,6 +30,7 @@ struct alignas(64) Helper {
 struct Pool {
   std::atomic<bool> busy{false};  // a caller has it
   unsigned started = 0;           // threads running; changed only by the caller that has it
+  int nice = 0;                   // theirs, that of the thread that started the first
   // The stage in hand, written by the caller before it hands out the parts.
   PoolRun::Body body = nullptr;
   const void* context = nullptr;
@@ -43,6 +47,7 @@ void empty_pool_in_child() {
   Pool& p = *g_pool;
   p.busy.store(false);
   p.started = 0;
+  p.nice = 0;
   p.left.store(0);
   p.caller_sleeping.store(false);
   for (Helper& h : p.helpers) {
@@ -119,12 +124,28 @@ void start_up_to(Pool& p, unsigned wanted) {
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
+// The calling thread's nice value (Linux gives each thread its own).
+int own_nice() {
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+  return errno == 0 ? nice : 0;
+}
+
 }  // namespace
 
 PoolRun::PoolRun(unsigned helpers, Body body, const void* context) {
   Pool& p = pool();
   if (p.busy.exchange(true, std::memory_order_acquire))
     return;
+  // A thread of another priority than the pool's (the window's pyramid,
+  // built below the views) has its parts on threads of its own priority,
+  // which threads it starts take from it.
+  const int nice = own_nice();
+  if (p.started > 0 && nice != p.nice) {
+    p.busy.store(false, std::memory_order_release);
+    return;
+  }
+  p.nice = nice;
   taken_ = true;
   start_up_to(p, helpers < kMostThreads ? helpers : kMostThreads);
   helpers_ = helpers < p.started ? helpers : p.started;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,6 +130,25 @@ TEST(RunInParts, OtherThreadsTakeNoSignalButTheirOwnFaults) {
   sigset_t now;
   pthread_sigmask(SIG_BLOCK, nullptr, &now);
   EXPECT_EQ(sigismember(&now, SIGINT), sigismember(&masks[0], SIGINT));
+}
+
+TEST(RunInParts, AThreadOfLowerPriorityHasItsPartsAtItsOwn) {
+  helper_threads(4);  // the pool's threads, at the test's priority
+  const auto nice_here = [] {
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+  };
+  const int ours = nice_here();
+  std::vector<int> nices(4, ours);
+  std::thread low([&] {
+    ASSERT_EQ(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), ours + 5), 0);
+    run_in_parts(4, [&](unsigned part) { nices[part] = nice_here(); });
+  });
+  low.join();
+  for (unsigned part = 0; part < 4; ++part) EXPECT_EQ(nices[part], ours + 5) << "part " << part;
+  // The pool's own threads are as they were.
+  std::vector<int> after(4);
+  run_in_parts(4, [&](unsigned part) { after[part] = nice_here(); });
+  for (unsigned part = 0; part < 4; ++part) EXPECT_EQ(after[part], ours) << "part " << part;
 }
 
 TEST(RunInParts, AChildOfForkRunsPartsOfItsOwn) {
