@@ -10,8 +10,9 @@
 // follows at once), and are woken with one system call each.
 //
 // One caller at a time has the pool; a caller that finds it taken (another
-// thread's stage, or a part of the stage that has it) starts threads of its
-// own as before. The pool's threads take no asynchronous signal, so that a
+// thread's stage, or a part of the stage that has it), or that runs at
+// another priority than the pool's threads, starts threads of its own as
+// before. The pool's threads take no asynchronous signal, so that a
 // signal meant for the program reaches a thread that waits for it; a fault
 // of their own (SIGSEGV and the like) is still theirs.
 #pragma once
