@@ -5,10 +5,11 @@
 #include <thread>
 
 unsigned usable_cores() {
-  unsigned cores = std::thread::hardware_concurrency();
+  // The mask holds only cores that are online, so where it can be had it is
+  // the answer; the machine's count (which reads a file of the system's on
+  // every call, and is asked before every stage) only where it can not.
   cpu_set_t allowed;
   if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-    cores = cores == 0 ? static_cast<unsigned>(CPU_COUNT(&allowed))
-                       : std::min(cores, static_cast<unsigned>(CPU_COUNT(&allowed)));
-  return std::max(1u, cores);
+    return static_cast<unsigned>(CPU_COUNT(&allowed));
+  return std::max(1u, std::thread::hardware_concurrency());
 }

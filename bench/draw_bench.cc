@@ -215,7 +215,9 @@ BENCHMARK(BM_WritePng)
     ->ArgNames({"n", "width", "height"})
     ->Args({100, 640, 480})
     ->Args({1000, 640, 480})
+    ->Args({1000, 2668, 2001})
     ->Args({3000, 8192, 6144})
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace

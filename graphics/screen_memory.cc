@@ -11,24 +11,27 @@ namespace {
 // Below this a screen's pages are few enough as they are.
 constexpr size_t kHugeFrom = size_t{8} << 20;
 // Bytes a thread first touches at least: the kernel clears each page it
-// hands out, and for a big screen that clearing, on one thread, took longer
-// than drawing on it.
-constexpr size_t kTouchedAThread = size_t{4} << 20;
+// hands out (some 3 microseconds a 4 KiB page here, a few hundred for a
+// huge one), and that clearing, on one thread, took longer than drawing on
+// the screen: 4 ms of a 1000 x 1000 grid's run for its 2668 x 2001 screen.
+constexpr size_t kTouchedAThread = size_t{512} << 10;
 }  // namespace
 
 std::vector<uint8_t> new_screen_pixels(size_t count) {
   std::vector<uint8_t> pixels;
-  if (count >= kHugeFrom) {
-    // Reserved, not yet touched: a fresh mapping whose whole pages may be
-    // backed by huge ones before they are first written. A refusal only
-    // leaves the pages as they are.
+  const unsigned parts =
+      static_cast<unsigned>(std::min<size_t>(count / kTouchedAThread, usable_cores()));
+  if (parts > 1) {
+    // Reserved, not yet touched: a fresh mapping or a stretch of the heap,
+    // whose whole pages, for a big screen, may be backed by huge ones
+    // before they are first written. A refusal only leaves the pages as
+    // they are.
     pixels.reserve(count);
-    ask_for_huge_pages(pixels.data(), count);
+    if (count >= kHugeFrom)
+      ask_for_huge_pages(pixels.data(), count);
     // Written first on several threads, each taking its share of the pages
     // from the kernel, so that the clearing below finds them all in place.
     uint8_t* const room = pixels.data();
-    const unsigned parts =
-        static_cast<unsigned>(std::clamp<size_t>(count / kTouchedAThread, 1, usable_cores()));
     run_in_parts(parts, [&](unsigned k) {
       const size_t from = count * k / parts, to = count * (k + 1) / parts;
       std::memset(room + from, 0, to - from);

@@ -12,6 +12,7 @@
 
 #include "base/cores.h"
 #include "base/parts.h"
+#include "batches_ahead.h"
 #include "file_replace.h"
 #include "png_file_stripes.h"
 
@@ -217,27 +218,82 @@ void write_header(png_structp png, png_infop info, const Screen& screen,
   png_write_info(png, info);
 }
 
-// The rows, deflated by libpng in order. They are packed a batch at a time,
-// on several threads for a big screen: a batch of at most kBatchBytes, so
-// that the packed picture never takes much memory beside the screen. `rows`
-// has room for a batch.
-void write_rows(png_structp png, png_infop info, const Screen& screen,
-                const std::optional<TwoColours>& two, std::vector<uint8_t>& rows) {
+// Rows of a batch through libpng, and the end of the image data after the
+// last. libpng may longjmp out of either, so each has a setjmp of its own,
+// on the thread that calls it: false where it failed, its reason in the
+// sink. After a failure nothing of libpng is called but its destruction.
+bool deflate_rows(png_structp png, const uint8_t* packed, size_t row_bytes, size_t count) {
+  if (setjmp(png_jmpbuf(png)))
+    return false;
+  for (size_t y = 0; y < count; ++y) png_write_row(png, packed + y * row_bytes);
+  return true;
+}
+
+bool end_rows(png_structp png, png_infop info) {
+  if (setjmp(png_jmpbuf(png)))
+    return false;
+  png_write_end(png, info);
+  return true;
+}
+
+// A big screen's rows, deflated by libpng in order on this thread while
+// another packs the rows after them, in batches of kAheadBatchBytes, up to
+// kAheadBatches ahead: the deflate is the longest step that stays on one
+// thread, and the packing, once a step of its own on every core, now goes
+// on beside it. False where libpng failed.
+constexpr size_t kAheadBatchBytes = size_t{32} << 10;
+constexpr size_t kAheadBatches = 8;
+
+bool write_rows_packed_ahead(png_structp png, png_infop info, const Screen& screen,
+                             const std::optional<TwoColours>& two, std::vector<uint8_t>& ring) {
   const size_t width = static_cast<size_t>(screen.width);
   const size_t height = static_cast<size_t>(screen.height);
   const size_t row_bytes = packed_row_bytes(width, two.has_value());
+  const size_t batch = std::max<size_t>(kAheadBatchBytes / row_bytes, 1);
+  const size_t slot_bytes = batch * row_bytes;
+  const size_t batches = (height + batch - 1) / batch;
+  const auto rows_of = [&](size_t b) { return std::min(batch, height - b * batch); };
+  return take_batches_made_ahead(
+             batches, ring.data(), kAheadBatches, slot_bytes,
+             [&](size_t b, uint8_t* slot) {
+               for (size_t y = 0; y < rows_of(b); ++y)
+                 pack_screen_row(screen, two, b * batch + y, slot + y * row_bytes);
+             },
+             [&](size_t b, const uint8_t* slot) {
+               return deflate_rows(png, slot, row_bytes, rows_of(b));
+             }) &&
+         end_rows(png, info);
+}
+
+// The room write_rows needs for the packed rows.
+size_t rows_room(size_t width, size_t height, bool two) {
+  const size_t row_bytes = packed_row_bytes(width, two);
+  if (threads_for(width * height) > 1)
+    return std::max<size_t>(kAheadBatchBytes / row_bytes, 1) * row_bytes * kAheadBatches;
+  return row_bytes * batch_rows(width, height, two);
+}
+
+// The rows, deflated by libpng in order: for a big screen packed ahead on
+// another thread, else packed a batch at a time of at most kBatchBytes,
+// here, so that the packed picture never takes much memory beside the
+// screen. `rows` has rows_room(). False where libpng failed.
+bool write_rows(png_structp png, png_infop info, const Screen& screen,
+                const std::optional<TwoColours>& two, std::vector<uint8_t>& rows) {
+  const size_t width = static_cast<size_t>(screen.width);
+  const size_t height = static_cast<size_t>(screen.height);
+  if (threads_for(width * height) > 1)
+    return write_rows_packed_ahead(png, info, screen, two, rows);
+  const size_t row_bytes = packed_row_bytes(width, two.has_value());
   const size_t batch = batch_rows(width, height, two.has_value());
-  const unsigned threads = threads_for(width * height);
   uint8_t* packed = rows.data();
   for (size_t first = 0; first < height; first += batch) {
     const size_t count = std::min(batch, height - first);
-    in_parts(count, threads, [&](unsigned, size_t from, size_t to) {
-      for (size_t y = from; y < to; ++y)
-        pack_screen_row(screen, two, first + y, packed + y * row_bytes);
-    });
-    for (size_t y = 0; y < count; ++y) png_write_row(png, packed + y * row_bytes);
+    for (size_t y = 0; y < count; ++y)
+      pack_screen_row(screen, two, first + y, packed + y * row_bytes);
+    if (!deflate_rows(png, packed, row_bytes, count))
+      return false;
   }
-  png_write_end(png, info);
+  return end_rows(png, info);
 }
 
 // The image data already deflated, an IDAT chunk for each piece, and the
@@ -288,8 +344,7 @@ bool encode_png(const Screen& screen, std::vector<uint8_t>& bytes, std::string* 
   std::vector<uint8_t> rows;
   try {
     if (!striped)
-      rows.resize(packed_row_bytes(width, two.has_value()) *
-                  batch_rows(width, height, two.has_value()));
+      rows.resize(rows_room(width, height, two.has_value()));
     size_t deflated_bytes = 0;
     for (const auto& piece : deflated.pieces) deflated_bytes += piece.second + 12;
     sink.bytes.reserve(std::max<size_t>(64 << 10, deflated_bytes + 1024));
@@ -312,10 +367,13 @@ bool encode_png(const Screen& screen, std::vector<uint8_t>& bytes, std::string* 
   }
   png_set_write_fn(png, &sink, append_bytes, no_flush);
   write_header(png, info, screen, two);
-  if (striped)
+  if (striped) {
     write_deflated(png, deflated);
-  else
-    write_rows(png, info, screen, two, rows);
+  } else if (!write_rows(png, info, screen, two, rows)) {
+    png_destroy_write_struct(&png, &info);
+    *err = sink.error.empty() ? "can not encode the picture" : sink.error;
+    return false;
+  }
   png_destroy_write_struct(&png, &info);
   bytes = std::move(sink.bytes);
   return true;
