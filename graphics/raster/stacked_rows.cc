@@ -234,27 +234,21 @@ namespace {
 
 // Whether the stretches [a0, a1), [b0, b1) and [c0, c1), the empty ones
 // left out, together make the one run [lo, hi) with no scanline between
-// them, lo and hi being the lowest start and the highest end.
+// them, lo and hi being the lowest start and the highest end. Between them
+// lies a scanline none holds exactly where one of them ends, before hi, on
+// a scanline that none holds: a few comparisons, with no stretches sorted
+// (whose shuffling through memory cost more than the rest of a column).
 bool together(int64_t a0, int64_t a1, int64_t b0, int64_t b1, int64_t c0, int64_t c1, int64_t lo,
               int64_t hi) {
-  struct Stretch {
-    int64_t from, to;
-  } stretches[3];
-  int count = 0;
-  for (const Stretch st : {Stretch{a0, a1}, Stretch{b0, b1}, Stretch{c0, c1}})
-    if (st.from < st.to) stretches[count++] = st;
-  if (count == 0) return false;
-  // In order of their starts, by hand for three.
-  for (int i = 1; i < count; ++i)
-    for (int k = i; k > 0 && stretches[k].from < stretches[k - 1].from; --k)
-      std::swap(stretches[k], stretches[k - 1]);
-  int64_t reach = stretches[0].from;
-  if (reach != lo) return false;
-  for (int k = 0; k < count; ++k) {
-    if (stretches[k].from > reach) return false;
-    reach = std::max(reach, stretches[k].to);
-  }
-  return reach == hi;
+  const bool a = a0 < a1, b = b0 < b1, c = c0 < c1;
+  if (!(a || b || c)) return false;
+  const int64_t from = std::min({a ? a0 : INT64_MAX, b ? b0 : INT64_MAX, c ? c0 : INT64_MAX});
+  const int64_t to = std::max({a ? a1 : INT64_MIN, b ? b1 : INT64_MIN, c ? c1 : INT64_MIN});
+  if (from != lo || to != hi) return false;
+  const auto held = [&](int64_t y) {
+    return (a & (a0 <= y) & (y < a1)) | (b & (b0 <= y) & (y < b1)) | (c & (c0 <= y) & (y < c1));
+  };
+  return (!a | (a1 == hi) | held(a1)) & (!b | (b1 == hi) | held(b1)) & (!c | (c1 == hi) | held(c1));
 }
 
 }  // namespace
@@ -463,12 +457,9 @@ void StackedRows::BandPainter::outline_runs(const Row& row, const BandPart& cut,
   };
   for (size_t i = 1; i + 2 < m; ++i) {
     const int16_t* const e = part + 2 * i;
-    const LineColumns edge(e[0], e[1], e[2], e[3]);
-    const int32_t to = std::min<int32_t>(e[2], c1 - 1);
-    for (int32_t x = std::max<int32_t>(e[0], c0); x <= to; ++x) {
-      const ScanRun run = edge.at(x);
-      join(x, run.lo, run.hi);
-    }
+    LineColumns(e[0], e[1], e[2], e[3])
+        .each(std::max<int32_t>(e[0], c0), std::min<int32_t>(e[2], c1 - 1),
+              [&](int64_t x, int64_t lo, int64_t hi) { join(static_cast<int32_t>(x), lo, hi); });
   }
   if (cut.first && part[2] >= c0)
     join(part[2], std::min<int32_t>(base, part[3]), std::max<int32_t>(base, part[3]));
