@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstring>
 #include <new>
 
 #include "column_cover.h"
@@ -91,6 +92,38 @@ bool StackedRows::joins(const Viewport& viewport, const FillStyle& style, uint8_
          style == style_ && outline_colour == outline_;
 }
 
+size_t StackedRows::room_for(Shape shape, size_t n) {
+  return shape == Shape::kEven ? n - 2 : shape == Shape::kPoints ? 2 * n : 0;
+}
+
+void StackedRows::reserve_for(size_t size) {
+  // Past a megabyte, the whole room at once rather than growing by
+  // doubling: each doubling held the old copy beside the new one, half
+  // the room more at the peak of a large surface. Pages not written take
+  // no memory; a small surface never asks for the room.
+  // In huge pages where the system gives them: a large surface's rows
+  // took thousands of page faults, on the one thread that holds them.
+  const size_t had = data_.size();
+  if (data_.capacity() < size && size * sizeof(int16_t) > (size_t{1} << 20)) {
+    data_.reserve(std::max(size, kRoom / sizeof(int16_t)));
+    ask_for_huge_pages(data_.data() + had, (data_.capacity() - had) * sizeof(int16_t));
+  }
+}
+
+namespace {
+
+// The heights of an evenly spaced profile's points 1 to n - 2, or all its
+// points, as a row is kept.
+void keep_points(StackedRows::Shape shape, size_t n, const int16_t* points, int16_t* out) {
+  if (shape == StackedRows::Shape::kEven) {
+    for (size_t i = 1; i + 1 < n; ++i) out[i - 1] = points[2 * i + 1];
+  } else if (shape == StackedRows::Shape::kPoints) {
+    std::copy(points, points + 2 * n, out);
+  }
+}
+
+}  // namespace
+
 bool StackedRows::push(const Viewport& viewport, const FillStyle& style, uint8_t outline_colour,
                        size_t n, const int16_t* points, const Survey& survey) {
   Row row{data_.size(), static_cast<uint32_t>(n), survey.shape, points[1],
@@ -99,24 +132,10 @@ bool StackedRows::push(const Viewport& viewport, const FillStyle& style, uint8_t
   const size_t had = data_.size();
   try {
     if (unpacked_.size() < 2 * n) unpacked_.resize(2 * n);
-    // Past a megabyte, the whole room at once rather than growing by
-    // doubling: each doubling held the old copy beside the new one, half
-    // the room more at the peak of a large surface. Pages not written take
-    // no memory; a small surface never asks for the room.
-    const size_t need = row.shape == Shape::kEven ? n - 2 : row.shape == Shape::kPoints ? 2 * n : 0;
-    // In huge pages where the system gives them: a large surface's rows
-    // took thousands of page faults, on the one thread that holds them.
-    if (data_.capacity() < had + need && (had + need) * sizeof(int16_t) > (size_t{1} << 20)) {
-      data_.reserve(std::max(had + need, kRoom / sizeof(int16_t)));
-      ask_for_huge_pages(data_.data() + had, (data_.capacity() - had) * sizeof(int16_t));
-    }
-    if (row.shape == Shape::kEven) {
-      data_.resize(had + n - 2);
-      int16_t* const ys = data_.data() + had;
-      for (size_t i = 1; i + 1 < n; ++i) ys[i - 1] = points[2 * i + 1];
-    } else if (row.shape == Shape::kPoints) {
-      data_.insert(data_.end(), points, points + 2 * n);
-    }
+    const size_t need = room_for(row.shape, n);
+    reserve_for(had + need);
+    data_.resize(had + need);
+    keep_points(row.shape, n, points, data_.data() + had);
     rows_.push_back(row);
   } catch (const std::bad_alloc&) {
     data_.resize(had);
@@ -128,6 +147,157 @@ bool StackedRows::push(const Viewport& viewport, const FillStyle& style, uint8_t
     outline_ = outline_colour;
   }
   return true;
+}
+
+namespace {
+
+// Polygons whose points a thread should have at least to be worth starting
+// to lay them out and look at them.
+constexpr size_t kPointsPerThread = size_t{1} << 17;
+// Polygons taken at once from those left.
+constexpr size_t kPolygonsAtOnce = 4;
+// Polygons laid out and looked at on the caller's thread before any other
+// starts: where rows of other kinds come between, a run of a few held ones
+// is not worth the threads.
+constexpr size_t kFirstAlone = 8;
+// Bytes of room a thread first touches at least, a few huge pages.
+constexpr size_t kTouchedAPart = size_t{4} << 20;
+
+}  // namespace
+
+size_t StackedRows::push_many(const Viewport& viewport, const FillStyle& style,
+                              uint8_t outline_colour, size_t count, size_t n,
+                              const LayOut& lay_out, unsigned threads) {
+  // A row of no width with fewer points goes through push.
+  if (count == 0 || n < 4) return 0;
+  if (!rows_.empty() && !joins(viewport, style, outline_colour, n)) return 0;
+  // What each polygon's look told, and the points a row is kept by.
+  struct Laid {
+    Survey survey;
+    int16_t base;
+    int16_t x_lo, x_hi;
+    bool done = false;
+  };
+  const size_t had = data_.size();
+  const size_t rows_had = rows_.size();
+  std::vector<Laid> laid;
+  std::vector<int16_t> points;
+  size_t most = 0;
+  size_t each = 0;
+  Shape shape = Shape::kPoints;
+  try {
+    laid.resize(count);
+    points.resize(2 * n);
+    if (unpacked_.size() < 2 * n) unpacked_.resize(2 * n);
+    // The first polygon tells the shape the others are taken to share: each
+    // of them is then kept where it would be if all before it were the same.
+    lay_out(0, points.data());
+    const Survey first = survey(n, points.data());
+    if (!first.holds) return 0;
+    shape = first.shape;
+    each = room_for(shape, n);
+    // As many as joins() would let join, all kept so.
+    for (most = 0; most < count; ++most) {
+      const size_t rows = rows_had + most;
+      const size_t bytes = (had + most * each) * sizeof(int16_t) + rows * sizeof(Row) +
+                           2 * n * sizeof(int16_t) + sizeof(Row);
+      if (rows > 0 && bytes > kRoom) break;
+    }
+    reserve_for(had + most * each);
+    data_.resize(had + most * each);
+    rows_.reserve(rows_had + most);
+  } catch (const std::bad_alloc&) {
+    data_.resize(had);
+    return 0;
+  }
+  int16_t* const kept = data_.data() + had;
+  // Polygon k laid out into `room`, looked at and kept, if it is the shape
+  // of the first; false for the first that is not, or does not hold.
+  const auto take = [&](size_t k, int16_t* room) {
+    if (k > 0) lay_out(k, room);
+    Laid& l = laid[k];
+    l.survey = k > 0 ? survey(n, room) : survey(n, points.data());
+    if (k == 0) room = points.data();
+    l.base = room[1];
+    l.x_lo = std::min(room[0], room[2 * n - 2]);
+    l.x_hi = std::max(room[0], room[2 * n - 2]);
+    l.done = true;
+    if (!l.survey.holds || l.survey.shape != shape) return false;
+    keep_points(shape, n, room, kept + k * each);
+    return true;
+  };
+  // The first that fails: none after it is held, so no thread goes past.
+  std::atomic<size_t> end{most};
+  const auto stop_at = [&](size_t k) {
+    for (size_t e = end.load(); k < e && !end.compare_exchange_weak(e, k);) {}
+  };
+  size_t k = 0;
+  for (; k < std::min(most, kFirstAlone); ++k)
+    if (!take(k, points.data())) {
+      stop_at(k);
+      break;
+    }
+  if (k == kFirstAlone && k < most) {
+    std::atomic<size_t> next{k};
+    const size_t work = (most - k) * n;
+    if (threads == 0)
+      threads = work < 2 * kPointsPerThread
+                    ? 1
+                    : static_cast<unsigned>(std::min<size_t>(usable_cores(), work / kPointsPerThread));
+    // The room's pages first touched on every thread, each its own
+    // stretch: rows kept as they come, a few at a time on every thread, had
+    // every thread fault the same huge page at once, each clearing a page
+    // of its own for the kernel to keep one, fifteen times the clearing.
+    const size_t touched = (most - k) * each * sizeof(int16_t);
+    const unsigned touching = static_cast<unsigned>(
+        std::min<size_t>(threads, touched / kTouchedAPart));
+    if (touching > 1) {
+      auto* const room = reinterpret_cast<unsigned char*>(kept + k * each);
+      run_in_parts(touching, [&](unsigned part) {
+        const size_t from = touched * part / touching, to = touched * (part + 1) / touching;
+        std::memset(room + from, 0, to - from);
+      });
+    }
+    run_in_parts(threads, [&](unsigned part) {
+      std::vector<int16_t> own;
+      int16_t* room = points.data();
+      if (part > 0) {
+        // A thread with no room of its own leaves its polygons to the others.
+        try {
+          own.resize(2 * n);
+        } catch (const std::bad_alloc&) {
+          return;
+        }
+        room = own.data();
+      }
+      for (;;) {
+        const size_t from = next.fetch_add(kPolygonsAtOnce, std::memory_order_relaxed);
+        for (size_t j = from; j < from + kPolygonsAtOnce; ++j) {
+          if (j >= end.load(std::memory_order_relaxed)) return;
+          if (!take(j, room)) {
+            stop_at(j);
+            return;
+          }
+        }
+      }
+    });
+  }
+  // Held: the polygons before the first that failed, or was not looked at.
+  size_t held = 0;
+  const size_t stop = end.load();
+  while (held < stop && laid[held].done) ++held;
+  data_.resize(had + held * each);
+  for (size_t j = 0; j < held; ++j) {
+    const Laid& l = laid[j];
+    rows_.push_back(Row{had + j * each, static_cast<uint32_t>(n), shape, l.base, l.x_lo, l.x_hi,
+                        l.survey.step, l.survey.y_lo, l.survey.y_hi});
+  }
+  if (rows_had == 0 && held > 0) {
+    viewport_ = viewport;
+    style_ = style;
+    outline_ = outline_colour;
+  }
+  return held;
 }
 
 void StackedRows::unpack(const Row& row, int16_t* out) const {
