@@ -441,6 +441,14 @@ class StackedRows::BandPainter {
   // in a surface then costs a look at its heights and at each column's
   // cover, not its outline and interior.
   bool hidden(const Row& row, ColumnSpan columns, int64_t b0, const BandScratch& s) const;
+  // The columns of `columns` from the first to the last that an evenly
+  // spaced profile may show in: each column's pixels lie between the
+  // heights of the points of the edges that reach it and the baseline, and
+  // a column whose stretch of those nearer rows hide, or that is off the
+  // viewport, shows nothing. None (from == to) where it shows in none. A
+  // row that peeks out of a band in a few columns costs its outline and
+  // interior there, not over the band.
+  ColumnSpan seen(const Row& row, ColumnSpan columns, int64_t b0, const BandScratch& s) const;
   // The outline's run in each of those columns, into s.outline_lo and hi.
   void outline_runs(const Row& row, const BandPart& part, ColumnSpan columns,
                     BandScratch& s) const;
@@ -537,8 +545,12 @@ void StackedRows::BandPainter::paint(int64_t band, BandScratch& s) const {
     if (c0 >= c1) continue;
     if (row.shape == Shape::kVertical)
       take_outline(s.covers[clip_.left + c0 - b0], clip_.left + c0, row.y_lo, row.y_hi);
-    else if (!hidden(row, {c0, c1}, b0, s))
+    else if (row.shape == Shape::kEven) {
+      const ColumnSpan span = seen(row, {c0, c1}, b0, s);
+      if (span.from < span.to) paint_profile(row, span, b0, s);
+    } else if (!hidden(row, {c0, c1}, b0, s)) {
       paint_profile(row, {c0, c1}, b0, s);
+    }
   }
 }
 
@@ -576,6 +588,35 @@ bool StackedRows::BandPainter::hidden(const Row& row, ColumnSpan columns, int64_
   for (int64_t x = clip_.left + c0 - b0, end = clip_.left + c1 - b0; x < end; ++x)
     if (!s.covers[x].hides(static_cast<int32_t>(from), static_cast<int32_t>(to))) return false;
   return true;
+}
+
+ColumnSpan StackedRows::BandPainter::seen(const Row& row, ColumnSpan columns, int64_t b0,
+                                          const BandScratch& s) const {
+  const int16_t* const ys = held_.data_.data() + row.start;  // point i's at ys[i - 1]
+  const size_t last = row.n - 2;
+  const int32_t step = row.step;
+  const auto shows = [&](int32_t c) {
+    // Column c lies on the edge from point i, or at it and on the edge
+    // before as well: points i - 1 to i + 1 hold every pixel's scanline.
+    const int32_t t = c - row.x_lo;
+    const size_t i = static_cast<size_t>(step == 1 ? t : t / step) + 1;
+    const size_t a = std::max<size_t>(i - 1, 1), b = std::min(i + 1, last);
+    int32_t lo = row.base, hi = row.base;
+    for (size_t k = a; k <= b; ++k) {
+      lo = std::min<int32_t>(lo, ys[k - 1]);
+      hi = std::max<int32_t>(hi, ys[k - 1]);
+    }
+    const int64_t from = std::max<int64_t>(clip_.top + int64_t{lo}, clip_.top);
+    const int64_t to = std::min<int64_t>(clip_.top + int64_t{hi}, clip_.bottom) + 1;
+    return from < to && !s.covers[clip_.left + c - b0].hides(static_cast<int32_t>(from),
+                                                             static_cast<int32_t>(to));
+  };
+  int32_t from = columns.from;
+  while (from < columns.to && !shows(from)) ++from;
+  if (from == columns.to) return {from, from};
+  int32_t to = columns.to;
+  while (to - 1 > from && !shows(to - 1)) --to;
+  return {from, to};
 }
 
 StackedRows::BandPart StackedRows::BandPainter::cut(const Row& row, ColumnSpan columns,
