@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <cstring>
 #include <new>
 
 #include "column_cover.h"
@@ -162,6 +161,8 @@ constexpr size_t kPolygonsAtOnce = 4;
 constexpr size_t kFirstAlone = 8;
 // Bytes of room a thread first touches at least, a few huge pages.
 constexpr size_t kTouchedAPart = size_t{4} << 20;
+// The smallest page there is.
+constexpr size_t kPageBytes = 4096;
 
 }  // namespace
 
@@ -253,9 +254,11 @@ size_t StackedRows::push_many(const Viewport& viewport, const FillStyle& style,
         std::min<size_t>(threads, touched / kTouchedAPart));
     if (touching > 1) {
       auto* const room = reinterpret_cast<unsigned char*>(kept + k * each);
+      // A byte of each page is enough, and its value does not matter: no
+      // row is kept before the touching ends.
       run_in_parts(touching, [&](unsigned part) {
         const size_t from = touched * part / touching, to = touched * (part + 1) / touching;
-        std::memset(room + from, 0, to - from);
+        for (size_t at = from; at < to; at += kPageBytes) room[at] = 0;
       });
     }
     run_in_parts(threads, [&](unsigned part) {
