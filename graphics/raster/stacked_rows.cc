@@ -152,7 +152,7 @@ namespace {
 
 // Polygons whose points a thread should have at least to be worth starting
 // to lay them out and look at them.
-constexpr size_t kPointsPerThread = size_t{1} << 17;
+constexpr size_t kPointsPerThread = size_t{1} << 19;
 // Polygons taken at once from those left.
 constexpr size_t kPolygonsAtOnce = 4;
 // Polygons laid out and looked at on the caller's thread before any other
