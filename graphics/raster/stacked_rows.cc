@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstring>
 #include <new>
 
 #include "column_cover.h"
@@ -51,6 +52,14 @@ constexpr int64_t kPixelsPerPoint = 8;
 // A thread's working space for one band: the columns' covers, the outline's
 // run in each, the interior runs, and the part of a profile over the band.
 struct StackedRows::BandScratch {
+  // Where the band is painted: pixel (x, y) at canvas[y * stride + x +
+  // origin]. The band's own copy of its part of the screen, a line a
+  // scanline, while it is painted: on a screen whose width is a multiple of
+  // 4096 bytes, every scanline's line of a band falls in the same few sets
+  // of the processor's caches, and a column painted on the screen itself
+  // missed them at nearly every pixel.
+  uint8_t* canvas;
+  int64_t stride, origin;
   ColumnCover covers[kBand];
   int64_t outline_lo[kBand];
   int64_t outline_hi[kBand];
@@ -357,7 +366,7 @@ int64_t StackedRows::Extent::bands() const { return hi / kBand - lo / kBand + 1;
 
 StackedRows::Extent StackedRows::measure() const {
   const Viewport& clip = viewport_;
-  Extent e{INT64_MAX, INT64_MIN, 0, 0};
+  Extent e{INT64_MAX, INT64_MIN, 0, 0, INT64_MAX, INT64_MIN};
   for (const Row& row : rows_) {
     const int64_t a = std::max<int64_t>(clip.left + int64_t{row.x_lo}, clip.left);
     const int64_t b = std::min<int64_t>(clip.left + int64_t{row.x_hi}, clip.right);
@@ -365,6 +374,9 @@ StackedRows::Extent StackedRows::measure() const {
     e.lo = std::min(e.lo, a);
     e.hi = std::max(e.hi, b);
     e.work += b - a + 1;
+    // A polygon's pixels lie between its points' least and greatest scanline.
+    e.top = std::min(e.top, std::max<int64_t>(clip.top + int64_t{row.y_lo}, clip.top));
+    e.bottom = std::max(e.bottom, std::min<int64_t>(clip.top + int64_t{row.y_hi}, clip.bottom));
     const int64_t rows = std::min<int64_t>(clip.top + int64_t{row.y_hi}, clip.bottom) -
                          std::max<int64_t>(clip.top + int64_t{row.y_lo}, clip.top) + 1;
     e.painted += kPixelsPerPoint * row.n;
@@ -432,8 +444,14 @@ class StackedRows::BandPainter {
  public:
   BandPainter(const StackedRows& held, Screen& screen, const Extent& extent,
               std::optional<uint8_t> under);
-  // Band `band` of the extent's, every row from the last held to the first.
-  void paint(int64_t band, BandScratch& s) const;
+  // Band `band` of the extent's, every row from the last held to the first,
+  // through `tile` (room for kBand pixels of each of the extent's
+  // scanlines), or on the screen itself where there is none.
+  void paint(int64_t band, BandScratch& s, uint8_t* tile) const;
+  // The tile's room, in pixels.
+  size_t tile_pixels() const {
+    return bottom_ < top_ ? 0 : static_cast<size_t>(bottom_ - top_ + 1) * kBand;
+  }
 
  private:
   // The part of a row profile over its columns `columns` of the band, into
@@ -462,29 +480,30 @@ class StackedRows::BandPainter {
                      BandScratch& s) const;
   // Paint a column's stretch in the outline colour or in the pattern.
   // Neither writes what the screen holds already under the stack.
-  auto outline_paint(int64_t x) const {
-    return [pixels = pixels_, width = width_, outline = outline_, x,
+  auto outline_paint(int64_t x, const BandScratch& s) const {
+    return [pixels = s.canvas + x + s.origin, width = s.stride, outline = outline_,
             kept = outline_kept_](int32_t a, int32_t b) {
       if (kept) return;
-      for (int64_t at = a * width + x, end = b * width + x; at < end; at += width)
-        pixels[at] = outline;
+      for (int64_t at = a * width, end = b * width; at < end; at += width) pixels[at] = outline;
     };
   }
-  auto pattern_paint(int64_t x) const {
-    return [pixels = pixels_, width = width_, colours = pattern_[x & 7], x,
+  auto pattern_paint(int64_t x, const BandScratch& s) const {
+    return [pixels = s.canvas + x + s.origin, width = s.stride, colours = pattern_[x & 7],
             kept = pattern_kept_[x & 7]](int32_t a, int32_t b) {
       if (kept) return;
-      for (int32_t y = a; y < b; ++y) pixels[y * width + x] = colours[y & 7];
+      for (int32_t y = a; y < b; ++y) pixels[y * width] = colours[y & 7];
     };
   }
   // Scanlines a to b of column x, relative to the viewport's top, cut to it,
   // taken in the outline colour. In the class, so that it is inlined into
   // the column loop as the library's position-independent code would not
   // inline it otherwise.
-  void take_outline(ColumnCover& cover, int64_t x, int64_t a, int64_t b) const {
+  void take_outline(ColumnCover& cover, int64_t x, int64_t a, int64_t b,
+                    const BandScratch& s) const {
     a = std::max<int64_t>(a + clip_.top, clip_.top);
     b = std::min<int64_t>(b + clip_.top, clip_.bottom);
-    if (a <= b) cover.take(static_cast<int32_t>(a), static_cast<int32_t>(b + 1), outline_paint(x));
+    if (a <= b)
+      cover.take(static_cast<int32_t>(a), static_cast<int32_t>(b + 1), outline_paint(x, s));
   }
 
   const StackedRows& held_;
@@ -492,6 +511,8 @@ class StackedRows::BandPainter {
   uint8_t* const pixels_;
   const int64_t width_;
   const int64_t lo_, hi_, first_band_;
+  const int64_t top_, bottom_;
+  const std::optional<uint8_t> under_;
   const uint8_t outline_;
   uint8_t pattern_[8][8];
   // Whether the outline colour, and each pattern column's colours, are
@@ -512,8 +533,10 @@ bool StackedRows::draw_bands(Screen& screen, const Extent& extent, unsigned thre
       // library allocate for its destructor on the thread's first use, and
       // end the program there if it can not.
       BandScratch scratch;
+      std::vector<uint8_t> tile(painter.tile_pixels());
+      uint8_t* const room = tile.empty() ? nullptr : tile.data();
       for (int64_t band; (band = next.fetch_add(1, std::memory_order_relaxed)) < bands;)
-        painter.paint(band, scratch);
+        painter.paint(band, scratch, room);
     } catch (const std::bad_alloc&) {
       short_of_memory = true;
       next = bands;  // the others stop at their next band
@@ -527,7 +550,8 @@ bool StackedRows::draw_bands(Screen& screen, const Extent& extent, unsigned thre
 StackedRows::BandPainter::BandPainter(const StackedRows& held, Screen& screen, const Extent& extent,
                                       std::optional<uint8_t> under)
     : held_(held), clip_(held.viewport_), pixels_(screen.pixels.data()), width_(screen.width),
-      lo_(extent.lo), hi_(extent.hi), first_band_(extent.lo / kBand), outline_(held.outline_) {
+      lo_(extent.lo), hi_(extent.hi), first_band_(extent.lo / kBand), top_(extent.top),
+      bottom_(extent.bottom), under_(under), outline_(held.outline_) {
   for (int x = 0; x < 8; ++x)
     for (int y = 0; y < 8; ++y) pattern_[x][y] = held.style_.colour_at(x, y);
   if (!under) return;
@@ -536,10 +560,29 @@ StackedRows::BandPainter::BandPainter(const StackedRows& held, Screen& screen, c
     pattern_kept_[x] = std::all_of(pattern_[x], pattern_[x] + 8, [&](uint8_t c) { return c == *under; });
 }
 
-void StackedRows::BandPainter::paint(int64_t band, BandScratch& s) const {
+void StackedRows::BandPainter::paint(int64_t band, BandScratch& s, uint8_t* tile) const {
   const int64_t b0 = std::max(lo_, (first_band_ + band) * kBand);
   const int64_t b1 = std::min(hi_ + 1, (first_band_ + band + 1) * kBand);
   for (int64_t i = 0; i < b1 - b0; ++i) s.covers[i].clear();
+  // The band's scanlines, copied in (or, on a screen all of the colour
+  // under the stack, that colour) and out again once painted.
+  const size_t wide = static_cast<size_t>(b1 - b0);
+  if (tile) {
+    s.canvas = tile;
+    s.stride = kBand;
+    s.origin = -top_ * kBand - b0;
+    uint8_t* line = tile;
+    if (under_) {
+      std::memset(tile, *under_, static_cast<size_t>(bottom_ - top_ + 1) * kBand);
+    } else {
+      for (int64_t y = top_; y <= bottom_; ++y, line += kBand)
+        std::memcpy(line, pixels_ + y * width_ + b0, wide);
+    }
+  } else {
+    s.canvas = pixels_;
+    s.stride = width_;
+    s.origin = 0;
+  }
   for (size_t r = held_.rows_.size(); r-- > 0;) {
     const Row& row = held_.rows_[r];
     // The row's columns in this band, relative to the viewport's left.
@@ -547,13 +590,18 @@ void StackedRows::BandPainter::paint(int64_t band, BandScratch& s) const {
     const int32_t c1 = static_cast<int32_t>(std::min<int64_t>(int64_t{row.x_hi} + 1, b1 - clip_.left));
     if (c0 >= c1) continue;
     if (row.shape == Shape::kVertical)
-      take_outline(s.covers[clip_.left + c0 - b0], clip_.left + c0, row.y_lo, row.y_hi);
+      take_outline(s.covers[clip_.left + c0 - b0], clip_.left + c0, row.y_lo, row.y_hi, s);
     else if (row.shape == Shape::kEven) {
       const ColumnSpan span = seen(row, {c0, c1}, b0, s);
       if (span.from < span.to) paint_profile(row, span, b0, s);
     } else if (!hidden(row, {c0, c1}, b0, s)) {
       paint_profile(row, {c0, c1}, b0, s);
     }
+  }
+  if (tile) {
+    const uint8_t* line = tile;
+    for (int64_t y = top_; y <= bottom_; ++y, line += kBand)
+      std::memcpy(pixels_ + y * width_ + b0, line, wide);
   }
 }
 
@@ -724,8 +772,8 @@ void StackedRows::BandPainter::paint_columns(int32_t base, ColumnSpan columns, C
     if (together(oa, ob, ba, bb, ia, ib, lo_y, hi_y)) {
       // One run in all, as where a row is in view at all it mostly is:
       // taken at once, each stretch painted as the three takes would.
-      const auto outline = outline_paint(sx);
-      const auto pattern = pattern_paint(sx);
+      const auto outline = outline_paint(sx, s);
+      const auto pattern = pattern_paint(sx, s);
       const int32_t o0 = static_cast<int32_t>(oa), o1 = static_cast<int32_t>(ob);
       const int32_t by = base_in ? static_cast<int32_t>(base_y) : INT32_MIN;
       cover.take(static_cast<int32_t>(lo_y), static_cast<int32_t>(hi_y), [&](int32_t a, int32_t b) {
@@ -748,12 +796,13 @@ void StackedRows::BandPainter::paint_columns(int32_t base, ColumnSpan columns, C
       });
       continue;
     }
-    take_outline(cover, sx, s.outline_lo[x - c0], s.outline_hi[x - c0]);
+    take_outline(cover, sx, s.outline_lo[x - c0], s.outline_hi[x - c0], s);
     if (base_in)
-      cover.take(static_cast<int32_t>(base_y), static_cast<int32_t>(base_y + 1), outline_paint(sx));
+      cover.take(static_cast<int32_t>(base_y), static_cast<int32_t>(base_y + 1),
+                 outline_paint(sx, s));
     if (inside)
       cover.take(static_cast<int32_t>(top + s.top[x - c0]),
-                 static_cast<int32_t>(top + s.bottom[x - c0]), pattern_paint(sx));
+                 static_cast<int32_t>(top + s.bottom[x - c0]), pattern_paint(sx, s));
   }
 }
 

@@ -117,9 +117,12 @@ class StackedRows {
   void unpack(const Row& row, int16_t* out) const;
 
   // The viewport's columns lo to hi that any row reaches, the columns of
-  // rows there are to draw, and the pixels filling them whole would paint.
+  // rows there are to draw, and the pixels filling them whole would paint;
+  // the screen's scanlines top to bottom that those rows' pixels may lie in
+  // (none where top > bottom).
   struct Extent {
     int64_t lo, hi, work, painted;
+    int64_t top, bottom;
     int64_t bands() const;
   };
   // Where a band cuts a row profile: whether it holds the profile's first
