@@ -48,9 +48,11 @@ const std::vector<float>& store_of(int n) {
   return other;
 }
 
-// draw_surface's loop: each row's polygon laid out (ahead, on other
-// threads, for a large grid) and filled, through fillpoly's stack of held
-// rows, or in painter's order one by one.
+// draw_surface's loop: each row's polygon laid out and filled through
+// fillpoly's stack of held rows as fillpolys takes them (laid out, looked
+// at and held on every core, the first that does not join the stack on its
+// own), or in painter's order one by one, laid out ahead on other threads
+// for a large grid.
 void draw(Picture& p, const std::vector<float>& store, int n, float answer,
           std::vector<int16_t>& points, bool painter = false) {
   const auto maxx = static_cast<int16_t>(p.screen.width - 1);
@@ -60,7 +62,6 @@ void draw(Picture& p, const std::vector<float>& store, int n, float answer,
   points.resize(2 * (static_cast<size_t>(n) + 2));
   const size_t count = static_cast<size_t>(n) + 2;
   static StackedRows held;
-  RowFeed rows(layout, store.data(), dim, dim, points.data());
   // The first stack is drawn on the screen just cleared, as the library
   // tells it, so that it need not write the background colour.
   std::optional<uint8_t> under = 0;
@@ -69,17 +70,31 @@ void draw(Picture& p, const std::vector<float>& store, int n, float answer,
     held.draw(p.screen, 0, under);
     under.reset();
   };
-  for (int16_t y1 = 0; y1 < dim; ++y1) {
-    const int16_t* const row = rows.row(y1);
-    if (!painter) {
-      const StackedRows::Survey survey = StackedRows::survey(count, row);
-      if (survey.holds) {
-        if (!held.joins(p.clip, kStyle, 15, count)) draw_held();
-        if (held.push(p.clip, kStyle, 15, count, row, survey)) continue;
-      }
+  const auto lay_out = [&](size_t y1, int16_t* row) {
+    lay_out_row(layout, static_cast<int16_t>(y1),
+                store.data() + y1 * static_cast<size_t>(n), dim, row);
+  };
+  if (painter) {
+    RowFeed rows(layout, store.data(), dim, dim, points.data());
+    for (int16_t y1 = 0; y1 < dim; ++y1)
+      fill_polygon(p.screen, p.clip, count, rows.row(y1), kStyle, 15);
+    return;
+  }
+  for (size_t y1 = 0; y1 < static_cast<size_t>(dim);) {
+    const size_t took = held.push_many(p.clip, kStyle, 15, dim - y1, count,
+                                       [&](size_t k, int16_t* row) { lay_out(y1 + k, row); });
+    if (took > 0) {
+      y1 += took;
+      continue;
+    }
+    lay_out(y1++, points.data());
+    const StackedRows::Survey survey = StackedRows::survey(count, points.data());
+    if (survey.holds) {
+      if (!held.joins(p.clip, kStyle, 15, count)) draw_held();
+      if (held.push(p.clip, kStyle, 15, count, points.data(), survey)) continue;
     }
     draw_held();
-    fill_polygon(p.screen, p.clip, count, row, kStyle, 15);
+    fill_polygon(p.screen, p.clip, count, points.data(), kStyle, 15);
     under.reset();
   }
   draw_held();
@@ -123,6 +138,79 @@ BENCHMARK(BM_DrawSurfacePainter)
     ->ArgNames({"n", "answer_x10", "width", "height"})
     ->Args({100, 10, 0, 0})
     ->Args({1000, 10, 2668, 2001})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// The stage between the grid and the drawing: every row of an n x n grid
+// laid out, looked at and held, as fillpolys holds them on range(4)
+// threads (0: as many as the cores and the work call for), on a screen
+// range(2) x range(3) at answer range(1) / 10; then let go of undrawn.
+void BM_HoldRows(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<float>& store = store_of(n);
+  const auto dim = static_cast<int16_t>(n);
+  const auto width = static_cast<int16_t>(state.range(2)), height = static_cast<int16_t>(state.range(3));
+  const SurfaceLayout layout =
+      lay_out_surface(static_cast<int16_t>(width - 1), static_cast<int16_t>(height - 1), dim, dim,
+                      10.0f / static_cast<float>(state.range(1)));
+  const Viewport clip{0, 0, width - 1, height - 1};
+  const size_t count = static_cast<size_t>(n) + 2;
+  StackedRows held;
+  for (auto _ : state) {
+    const size_t took = held.push_many(clip, kStyle, 15, dim, count, [&](size_t y1, int16_t* row) {
+      lay_out_row(layout, static_cast<int16_t>(y1), store.data() + y1 * static_cast<size_t>(n),
+                  dim, row);
+    }, static_cast<unsigned>(state.range(4)));
+    if (took != static_cast<size_t>(dim)) state.SkipWithError("a row was not held");
+    benchmark::DoNotOptimize(held.held_bytes());
+    held.drop();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n * n);
+}
+BENCHMARK(BM_HoldRows)
+    ->ArgNames({"n", "answer_x10", "width", "height", "threads"})
+    ->Args({1000, 10, 2668, 2001, 0})
+    ->Args({1000, 10, 2668, 2001, 1})
+    ->Args({3000, 10, 8192, 6144, 0})
+    ->Args({3000, 10, 8192, 6144, 1})
+    ->Args({3000, 10, 8192, 6144, 2})
+    ->Args({3000, 10, 8192, 6144, 4})
+    ->Args({3000, 10, 8192, 6144, 8})
+    ->Args({3000, 10, 640, 480, 0})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+
+// The rows held drawn alone, front to back in bands on range(4) threads
+// (0: as the draw chooses), on the screen just cleared.
+void BM_DrawHeld(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<float>& store = store_of(n);
+  const auto dim = static_cast<int16_t>(n);
+  Picture p(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)));
+  const SurfaceLayout layout = lay_out_surface(
+      static_cast<int16_t>(p.screen.width - 1), static_cast<int16_t>(p.screen.height - 1), dim,
+      dim, 10.0f / static_cast<float>(state.range(1)));
+  const size_t count = static_cast<size_t>(n) + 2;
+  StackedRows held;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::fill(p.screen.pixels.begin(), p.screen.pixels.end(), 0);
+    held.push_many(p.clip, kStyle, 15, dim, count, [&](size_t y1, int16_t* row) {
+      lay_out_row(layout, static_cast<int16_t>(y1), store.data() + y1 * static_cast<size_t>(n),
+                  dim, row);
+    });
+    state.ResumeTiming();
+    held.draw(p.screen, static_cast<unsigned>(state.range(4)), uint8_t{0});
+    benchmark::DoNotOptimize(p.screen.pixels.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * n * n);
+}
+BENCHMARK(BM_DrawHeld)
+    ->ArgNames({"n", "answer_x10", "width", "height", "threads"})
+    ->Args({1000, 10, 2668, 2001, 0})
+    ->Args({3000, 10, 8192, 6144, 0})
+    ->Args({3000, 10, 8192, 6144, 1})
+    ->Args({3000, 10, 8192, 6144, 2})
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/reason.h"
 #include "graphics/devices/device.h"
@@ -295,6 +296,34 @@ void fillpoly(size_t numpoints, const int16_t* polypoints) {
 
 void fillpoly_exact(size_t numpoints, const int16_t* polypoints, const double* exact) {
   fill_points(numpoints, polypoints, exact);
+}
+
+void fillpolys(size_t count, size_t numpoints,
+               const std::function<void(size_t i, int16_t* points)>& lay_out) {
+  if (!open_or_record() || count == 0)
+    return;
+  std::vector<int16_t> points(2 * numpoints);
+  const bool one_by_one = g.device->keeps_polygons();
+  for (size_t i = 0; i < count;) {
+    if (!one_by_one) {
+      // As many as join the rows held, taken together; the first that does
+      // not goes through fillpoly's way, which draws what is held first.
+      g.fill.back_colour = g.back_colour;
+      const bool first = g.held.empty();
+      const size_t took = g.held.push_many(g.viewport, g.fill, g.colour, count - i, numpoints,
+                                           [&](size_t k, int16_t* p) { lay_out(i + k, p); });
+      if (took > 0) {
+        if (first)
+          g.held_on_blank = g.blank;
+        g.blank = false;
+        i += took;
+        continue;
+      }
+    }
+    lay_out(i, points.data());
+    fill_points(numpoints, points.data(), nullptr);
+    ++i;
+  }
 }
 
 void closegraph() {

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "graph_codes.h"
@@ -41,6 +42,14 @@ void fillpoly(size_t numpoints, const int16_t* polypoints);
 // device set smooth (graph_set_smooth) draws its vertices at the exact
 // positions.
 void fillpoly_exact(size_t numpoints, const int16_t* polypoints, const double* exact);
+// fillpoly for `count` polygons of numpoints points each, one after another:
+// the same pixels, and the same polygons told to a device that keeps them.
+// lay_out(i, points) writes polygon i's points into room for numpoints
+// pairs. It may be called on several threads at once, more than once for a
+// polygon, and in any order, and must write the same points each time: a
+// large surface's rows are then laid out and taken on every core.
+void fillpolys(size_t count, size_t numpoints,
+               const std::function<void(size_t i, int16_t* points)>& lay_out);
 void closegraph();
 
 // One key: from the open device while the graphics screen is open, else from

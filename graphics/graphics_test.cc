@@ -275,6 +275,58 @@ TEST_F(Graphics, HeldRowsAreThePaintersPicture) {
   ASSERT_TRUE(close_and_read().pixels == want.pixels);
 }
 
+// fillpolys draws as fillpoly does each polygon in turn: rows of 16002
+// points beyond one stack, among them a triangle (with as many points),
+// rows of no width, and rows whose columns are unevenly spaced, with a
+// polygon drawn by fillpoly before, and the screen looked at between.
+TEST_F(Graphics, PolygonsTogetherAreEachInTurn) {
+  open();
+  Screen want{640, 480, std::vector<uint8_t>(640 * 480, 0)};
+  const Viewport whole{0, 0, 639, 479};
+  const uint8_t stripes[8] = {0xAA, 0x55, 0xAA, 0x55, 0xF0, 0x0F, 0, 0xFF};
+  setfillpattern(reinterpret_cast<const char*>(stripes), 9);
+  FillStyle style{{}, 9, 0};
+  std::copy(std::begin(stripes), std::end(stripes), style.pattern);
+  constexpr size_t kPoints = 16002;
+  const auto row = [](size_t r, int16_t* p) {
+    const auto base = static_cast<int16_t>(100 + r);
+    const auto left = static_cast<int16_t>(static_cast<int>(r) - 10);
+    p[0] = left;
+    p[1] = base;
+    for (size_t c = 0; c + 2 < kPoints; ++c) {
+      p[2 * c + 2] = static_cast<int16_t>(left + 2 * static_cast<int>(c));
+      p[2 * c + 3] = static_cast<int16_t>(base - 40 - (c * (r + 7)) % 97);
+    }
+    p[2 * kPoints - 2] = p[2 * kPoints - 4];
+    p[2 * kPoints - 1] = base;
+    if (r == 170) {
+      // A triangle's points, its last corner repeated.
+      for (size_t i = 0; i < kPoints; ++i) {
+        p[2 * i] = static_cast<int16_t>(i == 0 ? 200 : i == 1 ? 400 : 250);
+        p[2 * i + 1] = static_cast<int16_t>(i == 0 ? 50 : i == 1 ? 120 : 300);
+      }
+    }
+    if (r >= 200 && r < 230)
+      for (size_t i = 0; i < kPoints; ++i) p[2 * i] = static_cast<int16_t>(r);  // no width
+    if (r % 97 == 5) p[8] = static_cast<int16_t>(p[8] + 1);  // a column off its step
+  };
+  std::vector<int16_t> points(2 * kPoints);
+  const auto paint = [&](size_t from, size_t to) {
+    for (size_t r = from; r < to; ++r) {
+      row(r, points.data());
+      fill_polygon(want, whole, kPoints, points.data(), style, 15);
+    }
+  };
+  fillpoly(4, kRectangle);
+  fill_polygon(want, whole, 4, kRectangle, style, 15);
+  fillpolys(150, kPoints, row);
+  paint(0, 150);
+  ASSERT_TRUE(graph_screen()->pixels == want.pixels);
+  fillpolys(300, kPoints, [&](size_t i, int16_t* p) { row(150 + i, p); });
+  paint(150, 450);
+  ASSERT_TRUE(close_and_read().pixels == want.pixels);
+}
+
 TEST_F(Graphics, RefusedFillColourLeavesThePatternAsItWas) {
   open();
   setfillpattern("\xff\xff\xff\xff\xff\xff\xff\xff", 5);

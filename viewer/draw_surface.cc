@@ -123,13 +123,23 @@ int16_t* draw_surface() {
     std::fputs("out of memory\n", stdout);
     std::exit(1);
   }
+  const auto values_of = [&](int16_t y1) {
+    return ar + static_cast<size_t>(y1) * static_cast<size_t>(dim2);
+  };
+  if (!gaps && !options.smooth) {
+    // Every row whole: laid out where fillpolys takes them, on every core
+    // for a large grid.
+    fillpolys(static_cast<size_t>(dim1), static_cast<size_t>(dim2) + 2,
+              [&](size_t y1, int16_t* points) {
+                lay_out_row(layout, static_cast<int16_t>(y1), values_of(static_cast<int16_t>(y1)),
+                            dim2, points);
+              });
+    return polypoints;
+  }
   // A large grid's rows are laid out on other threads, ahead of this one.
   RowFeed rows(layout, ar, dim1, dim2, polypoints);
   // For --smooth, where each row's points lay before rounding.
   std::vector<double> exact(options.smooth ? (gaps ? 4 : 2) * room : 0);
-  const auto values_of = [&](int16_t y1) {
-    return ar + static_cast<size_t>(y1) * static_cast<size_t>(dim2);
-  };
   if (!gaps) {
     for (int16_t y1 = 0; y1 < dim1; ++y1) {
       const int16_t* points = rows.row(y1);

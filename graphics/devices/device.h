@@ -40,6 +40,10 @@ class Device : public Abortable {
   // colour, clipped to the viewport.
   virtual void filled(const Viewport&, size_t /*n*/, const int16_t* /*points*/,
                       const FillStyle&, uint8_t /*outline_colour*/) {}
+  // Whether filled() is to be told of every polygon, as a device that keeps
+  // them is: for the others the polygons of fillpolys are laid out on many
+  // threads and never seen one by one.
+  virtual bool keeps_polygons() const { return false; }
   // The same from fillpoly_exact, with the n (x, y) pairs where the points
   // lay before rounding, relative to the viewport as they are.
   virtual void filled_exact(const Viewport& viewport, size_t n, const int16_t* points,

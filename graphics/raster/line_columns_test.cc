@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -109,6 +110,70 @@ TEST(LineColumns, RandomLinesAsDrawn) {
     const int64_t oy = ay + (by - ay) * t / 16 - pick(0, 30);
     expect_as_drawn(ax, ay, bx, by, ox, oy, 48, 40);
     if (HasFatalFailure()) return;
+  }
+}
+
+// What each() passes for columns from to to, as "x:lo..hi" in column order,
+// and what at() gives for the same columns where the line has pixels.
+std::string walked(const LineColumns& line, int64_t from, int64_t to) {
+  std::vector<std::pair<int64_t, ScanRun>> runs;
+  line.each(from, to, [&](int64_t x, int64_t lo, int64_t hi) { runs.push_back({x, {lo, hi}}); });
+  std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string out;
+  for (const auto& [x, r] : runs)
+    out += std::to_string(x) + ":" + std::to_string(r.lo) + ".." + std::to_string(r.hi) + " ";
+  return out;
+}
+std::string asked(const LineColumns& line, int64_t from, int64_t to) {
+  std::string out;
+  for (int64_t x = from; x <= to; ++x) {
+    if (x < line.first_x() || x > line.last_x()) continue;
+    const ScanRun r = line.at(x);
+    out += std::to_string(x) + ":" + std::to_string(r.lo) + ".." + std::to_string(r.hi) + " ";
+  }
+  return out;
+}
+
+TEST(LineColumns, WalkGivesEachColumnAsAsked) {
+  // Every line between points of a small square, walked over every window
+  // of columns around it: each slope and direction, the exact halves, the
+  // ends, and walks that start inside the line.
+  for (int64_t ax = -4; ax <= 4; ++ax)
+    for (int64_t ay = -4; ay <= 4; ++ay)
+      for (int64_t bx = -4; bx <= 4; ++bx)
+        for (int64_t by = -4; by <= 4; ++by) {
+          const LineColumns line(ax, ay, bx, by);
+          for (int64_t from = -5; from <= 5; ++from)
+            for (int64_t to = from - 1; to <= 5; ++to) {
+              ASSERT_EQ(walked(line, from, to), asked(line, from, to))
+                  << "(" << ax << ", " << ay << ") to (" << bx << ", " << by << "), columns "
+                  << from << " to " << to;
+            }
+        }
+}
+
+TEST(LineColumns, WalkOfLongLinesAsAsked) {
+  // Long and steep lines, far out, walked from a column inside them: the
+  // carried quotients over many columns, and the first column's division.
+  std::mt19937 rng(5);
+  const auto pick = [&](int64_t lo, int64_t hi) {
+    return std::uniform_int_distribution<int64_t>(lo, hi)(rng);
+  };
+  for (int round = 0; round < 2000; ++round) {
+    const int64_t reach = round % 2 ? 40000 : (int64_t{1} << 28) - 1;
+    const int64_t ax = pick(-reach, reach), ay = pick(-reach, reach);
+    int64_t bx = pick(-reach, reach), by = pick(-reach, reach);
+    if (round % 3 == 0) bx = ax + pick(-9, 9);  // steep
+    if (round % 5 == 0) by = ay + pick(-9, 9);  // shallow
+    const LineColumns line(ax, ay, bx, by);
+    const int64_t from = std::min(ax, bx) + pick(-2, 5), to = from + pick(0, 60);
+    ASSERT_EQ(walked(line, from, to), asked(line, from, to))
+        << "(" << ax << ", " << ay << ") to (" << bx << ", " << by << "), columns " << from
+        << " to " << to;
+    const int64_t back = std::max(ax, bx) - pick(0, 60);
+    ASSERT_EQ(walked(line, back, back + 70), asked(line, back, back + 70))
+        << "(" << ax << ", " << ay << ") to (" << bx << ", " << by << "), columns " << back
+        << " on";
   }
 }
 

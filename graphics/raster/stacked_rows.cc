@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstring>
 #include <new>
 
 #include "column_cover.h"
@@ -51,6 +52,14 @@ constexpr int64_t kPixelsPerPoint = 8;
 // A thread's working space for one band: the columns' covers, the outline's
 // run in each, the interior runs, and the part of a profile over the band.
 struct StackedRows::BandScratch {
+  // Where the band is painted: pixel (x, y) at canvas[y * stride + x +
+  // origin]. The band's own copy of its part of the screen, a line a
+  // scanline, while it is painted: on a screen whose width is a multiple of
+  // 4096 bytes, every scanline's line of a band falls in the same few sets
+  // of the processor's caches, and a column painted on the screen itself
+  // missed them at nearly every pixel.
+  uint8_t* canvas;
+  int64_t stride, origin;
   ColumnCover covers[kBand];
   int64_t outline_lo[kBand];
   int64_t outline_hi[kBand];
@@ -91,6 +100,38 @@ bool StackedRows::joins(const Viewport& viewport, const FillStyle& style, uint8_
          style == style_ && outline_colour == outline_;
 }
 
+size_t StackedRows::room_for(Shape shape, size_t n) {
+  return shape == Shape::kEven ? n - 2 : shape == Shape::kPoints ? 2 * n : 0;
+}
+
+void StackedRows::reserve_for(size_t size) {
+  // Past a megabyte, the whole room at once rather than growing by
+  // doubling: each doubling held the old copy beside the new one, half
+  // the room more at the peak of a large surface. Pages not written take
+  // no memory; a small surface never asks for the room.
+  // In huge pages where the system gives them: a large surface's rows
+  // took thousands of page faults, on the one thread that holds them.
+  const size_t had = data_.size();
+  if (data_.capacity() < size && size * sizeof(int16_t) > (size_t{1} << 20)) {
+    data_.reserve(std::max(size, kRoom / sizeof(int16_t)));
+    ask_for_huge_pages(data_.data() + had, (data_.capacity() - had) * sizeof(int16_t));
+  }
+}
+
+namespace {
+
+// The heights of an evenly spaced profile's points 1 to n - 2, or all its
+// points, as a row is kept.
+void keep_points(StackedRows::Shape shape, size_t n, const int16_t* points, int16_t* out) {
+  if (shape == StackedRows::Shape::kEven) {
+    for (size_t i = 1; i + 1 < n; ++i) out[i - 1] = points[2 * i + 1];
+  } else if (shape == StackedRows::Shape::kPoints) {
+    std::copy(points, points + 2 * n, out);
+  }
+}
+
+}  // namespace
+
 bool StackedRows::push(const Viewport& viewport, const FillStyle& style, uint8_t outline_colour,
                        size_t n, const int16_t* points, const Survey& survey) {
   Row row{data_.size(), static_cast<uint32_t>(n), survey.shape, points[1],
@@ -99,24 +140,10 @@ bool StackedRows::push(const Viewport& viewport, const FillStyle& style, uint8_t
   const size_t had = data_.size();
   try {
     if (unpacked_.size() < 2 * n) unpacked_.resize(2 * n);
-    // Past a megabyte, the whole room at once rather than growing by
-    // doubling: each doubling held the old copy beside the new one, half
-    // the room more at the peak of a large surface. Pages not written take
-    // no memory; a small surface never asks for the room.
-    const size_t need = row.shape == Shape::kEven ? n - 2 : row.shape == Shape::kPoints ? 2 * n : 0;
-    // In huge pages where the system gives them: a large surface's rows
-    // took thousands of page faults, on the one thread that holds them.
-    if (data_.capacity() < had + need && (had + need) * sizeof(int16_t) > (size_t{1} << 20)) {
-      data_.reserve(std::max(had + need, kRoom / sizeof(int16_t)));
-      ask_for_huge_pages(data_.data() + had, (data_.capacity() - had) * sizeof(int16_t));
-    }
-    if (row.shape == Shape::kEven) {
-      data_.resize(had + n - 2);
-      int16_t* const ys = data_.data() + had;
-      for (size_t i = 1; i + 1 < n; ++i) ys[i - 1] = points[2 * i + 1];
-    } else if (row.shape == Shape::kPoints) {
-      data_.insert(data_.end(), points, points + 2 * n);
-    }
+    const size_t need = room_for(row.shape, n);
+    reserve_for(had + need);
+    data_.resize(had + need);
+    keep_points(row.shape, n, points, data_.data() + had);
     rows_.push_back(row);
   } catch (const std::bad_alloc&) {
     data_.resize(had);
@@ -128,6 +155,161 @@ bool StackedRows::push(const Viewport& viewport, const FillStyle& style, uint8_t
     outline_ = outline_colour;
   }
   return true;
+}
+
+namespace {
+
+// Polygons whose points a thread should have at least to be worth starting
+// to lay them out and look at them.
+constexpr size_t kPointsPerThread = size_t{1} << 19;
+// Polygons taken at once from those left.
+constexpr size_t kPolygonsAtOnce = 4;
+// Polygons laid out and looked at on the caller's thread before any other
+// starts: where rows of other kinds come between, a run of a few held ones
+// is not worth the threads.
+constexpr size_t kFirstAlone = 8;
+// Bytes of room a thread first touches at least, a few huge pages.
+constexpr size_t kTouchedAPart = size_t{4} << 20;
+// The smallest page there is.
+constexpr size_t kPageBytes = 4096;
+
+}  // namespace
+
+size_t StackedRows::push_many(const Viewport& viewport, const FillStyle& style,
+                              uint8_t outline_colour, size_t count, size_t n,
+                              const LayOut& lay_out, unsigned threads) {
+  // A row of no width with fewer points goes through push.
+  if (count == 0 || n < 4) return 0;
+  if (!rows_.empty() && !joins(viewport, style, outline_colour, n)) return 0;
+  // What each polygon's look told, and the points a row is kept by.
+  struct Laid {
+    Survey survey;
+    int16_t base;
+    int16_t x_lo, x_hi;
+    bool done = false;
+  };
+  const size_t had = data_.size();
+  const size_t rows_had = rows_.size();
+  std::vector<Laid> laid;
+  std::vector<int16_t> points;
+  size_t most = 0;
+  size_t each = 0;
+  Shape shape = Shape::kPoints;
+  try {
+    laid.resize(count);
+    points.resize(2 * n);
+    if (unpacked_.size() < 2 * n) unpacked_.resize(2 * n);
+    // The first polygon tells the shape the others are taken to share: each
+    // of them is then kept where it would be if all before it were the same.
+    lay_out(0, points.data());
+    const Survey first = survey(n, points.data());
+    if (!first.holds) return 0;
+    shape = first.shape;
+    each = room_for(shape, n);
+    // As many as joins() would let join, all kept so.
+    for (most = 0; most < count; ++most) {
+      const size_t rows = rows_had + most;
+      const size_t bytes = (had + most * each) * sizeof(int16_t) + rows * sizeof(Row) +
+                           2 * n * sizeof(int16_t) + sizeof(Row);
+      if (rows > 0 && bytes > kRoom) break;
+    }
+    reserve_for(had + most * each);
+    data_.resize(had + most * each);
+    rows_.reserve(rows_had + most);
+  } catch (const std::bad_alloc&) {
+    data_.resize(had);
+    return 0;
+  }
+  int16_t* const kept = data_.data() + had;
+  // Polygon k laid out into `room`, looked at and kept, if it is the shape
+  // of the first; false for the first that is not, or does not hold.
+  const auto take = [&](size_t k, int16_t* room) {
+    if (k > 0) lay_out(k, room);
+    Laid& l = laid[k];
+    l.survey = k > 0 ? survey(n, room) : survey(n, points.data());
+    if (k == 0) room = points.data();
+    l.base = room[1];
+    l.x_lo = std::min(room[0], room[2 * n - 2]);
+    l.x_hi = std::max(room[0], room[2 * n - 2]);
+    l.done = true;
+    if (!l.survey.holds || l.survey.shape != shape) return false;
+    keep_points(shape, n, room, kept + k * each);
+    return true;
+  };
+  // The first that fails: none after it is held, so no thread goes past.
+  std::atomic<size_t> end{most};
+  const auto stop_at = [&](size_t k) {
+    for (size_t e = end.load(); k < e && !end.compare_exchange_weak(e, k);) {}
+  };
+  size_t k = 0;
+  for (; k < std::min(most, kFirstAlone); ++k)
+    if (!take(k, points.data())) {
+      stop_at(k);
+      break;
+    }
+  if (k == kFirstAlone && k < most) {
+    std::atomic<size_t> next{k};
+    const size_t work = (most - k) * n;
+    if (threads == 0)
+      threads = work < 2 * kPointsPerThread
+                    ? 1
+                    : static_cast<unsigned>(std::min<size_t>(usable_cores(), work / kPointsPerThread));
+    // The room's pages first touched on every thread, each its own
+    // stretch: rows kept as they come, a few at a time on every thread, had
+    // every thread fault the same huge page at once, each clearing a page
+    // of its own for the kernel to keep one, fifteen times the clearing.
+    const size_t touched = (most - k) * each * sizeof(int16_t);
+    const unsigned touching = static_cast<unsigned>(
+        std::min<size_t>(threads, touched / kTouchedAPart));
+    if (touching > 1) {
+      auto* const room = reinterpret_cast<unsigned char*>(kept + k * each);
+      // A byte of each page is enough, and its value does not matter: no
+      // row is kept before the touching ends.
+      run_in_parts(touching, [&](unsigned part) {
+        const size_t from = touched * part / touching, to = touched * (part + 1) / touching;
+        for (size_t at = from; at < to; at += kPageBytes) room[at] = 0;
+      });
+    }
+    run_in_parts(threads, [&](unsigned part) {
+      std::vector<int16_t> own;
+      int16_t* room = points.data();
+      if (part > 0) {
+        // A thread with no room of its own leaves its polygons to the others.
+        try {
+          own.resize(2 * n);
+        } catch (const std::bad_alloc&) {
+          return;
+        }
+        room = own.data();
+      }
+      for (;;) {
+        const size_t from = next.fetch_add(kPolygonsAtOnce, std::memory_order_relaxed);
+        for (size_t j = from; j < from + kPolygonsAtOnce; ++j) {
+          if (j >= end.load(std::memory_order_relaxed)) return;
+          if (!take(j, room)) {
+            stop_at(j);
+            return;
+          }
+        }
+      }
+    });
+  }
+  // Held: the polygons before the first that failed, or was not looked at.
+  size_t held = 0;
+  const size_t stop = end.load();
+  while (held < stop && laid[held].done) ++held;
+  data_.resize(had + held * each);
+  for (size_t j = 0; j < held; ++j) {
+    const Laid& l = laid[j];
+    rows_.push_back(Row{had + j * each, static_cast<uint32_t>(n), shape, l.base, l.x_lo, l.x_hi,
+                        l.survey.step, l.survey.y_lo, l.survey.y_hi});
+  }
+  if (rows_had == 0 && held > 0) {
+    viewport_ = viewport;
+    style_ = style;
+    outline_ = outline_colour;
+  }
+  return held;
 }
 
 void StackedRows::unpack(const Row& row, int16_t* out) const {
@@ -184,7 +366,7 @@ int64_t StackedRows::Extent::bands() const { return hi / kBand - lo / kBand + 1;
 
 StackedRows::Extent StackedRows::measure() const {
   const Viewport& clip = viewport_;
-  Extent e{INT64_MAX, INT64_MIN, 0, 0};
+  Extent e{INT64_MAX, INT64_MIN, 0, 0, INT64_MAX, INT64_MIN};
   for (const Row& row : rows_) {
     const int64_t a = std::max<int64_t>(clip.left + int64_t{row.x_lo}, clip.left);
     const int64_t b = std::min<int64_t>(clip.left + int64_t{row.x_hi}, clip.right);
@@ -192,6 +374,9 @@ StackedRows::Extent StackedRows::measure() const {
     e.lo = std::min(e.lo, a);
     e.hi = std::max(e.hi, b);
     e.work += b - a + 1;
+    // A polygon's pixels lie between its points' least and greatest scanline.
+    e.top = std::min(e.top, std::max<int64_t>(clip.top + int64_t{row.y_lo}, clip.top));
+    e.bottom = std::max(e.bottom, std::min<int64_t>(clip.top + int64_t{row.y_hi}, clip.bottom));
     const int64_t rows = std::min<int64_t>(clip.top + int64_t{row.y_hi}, clip.bottom) -
                          std::max<int64_t>(clip.top + int64_t{row.y_lo}, clip.top) + 1;
     e.painted += kPixelsPerPoint * row.n;
@@ -234,27 +419,21 @@ namespace {
 
 // Whether the stretches [a0, a1), [b0, b1) and [c0, c1), the empty ones
 // left out, together make the one run [lo, hi) with no scanline between
-// them, lo and hi being the lowest start and the highest end.
+// them, lo and hi being the lowest start and the highest end. Between them
+// lies a scanline none holds exactly where one of them ends, before hi, on
+// a scanline that none holds: a few comparisons, with no stretches sorted
+// (whose shuffling through memory cost more than the rest of a column).
 bool together(int64_t a0, int64_t a1, int64_t b0, int64_t b1, int64_t c0, int64_t c1, int64_t lo,
               int64_t hi) {
-  struct Stretch {
-    int64_t from, to;
-  } stretches[3];
-  int count = 0;
-  for (const Stretch st : {Stretch{a0, a1}, Stretch{b0, b1}, Stretch{c0, c1}})
-    if (st.from < st.to) stretches[count++] = st;
-  if (count == 0) return false;
-  // In order of their starts, by hand for three.
-  for (int i = 1; i < count; ++i)
-    for (int k = i; k > 0 && stretches[k].from < stretches[k - 1].from; --k)
-      std::swap(stretches[k], stretches[k - 1]);
-  int64_t reach = stretches[0].from;
-  if (reach != lo) return false;
-  for (int k = 0; k < count; ++k) {
-    if (stretches[k].from > reach) return false;
-    reach = std::max(reach, stretches[k].to);
-  }
-  return reach == hi;
+  const bool a = a0 < a1, b = b0 < b1, c = c0 < c1;
+  if (!(a || b || c)) return false;
+  const int64_t from = std::min({a ? a0 : INT64_MAX, b ? b0 : INT64_MAX, c ? c0 : INT64_MAX});
+  const int64_t to = std::max({a ? a1 : INT64_MIN, b ? b1 : INT64_MIN, c ? c1 : INT64_MIN});
+  if (from != lo || to != hi) return false;
+  const auto held = [&](int64_t y) {
+    return (a & (a0 <= y) & (y < a1)) | (b & (b0 <= y) & (y < b1)) | (c & (c0 <= y) & (y < c1));
+  };
+  return (!a | (a1 == hi) | held(a1)) & (!b | (b1 == hi) | held(b1)) & (!c | (c1 == hi) | held(c1));
 }
 
 }  // namespace
@@ -265,8 +444,14 @@ class StackedRows::BandPainter {
  public:
   BandPainter(const StackedRows& held, Screen& screen, const Extent& extent,
               std::optional<uint8_t> under);
-  // Band `band` of the extent's, every row from the last held to the first.
-  void paint(int64_t band, BandScratch& s) const;
+  // Band `band` of the extent's, every row from the last held to the first,
+  // through `tile` (room for kBand pixels of each of the extent's
+  // scanlines), or on the screen itself where there is none.
+  void paint(int64_t band, BandScratch& s, uint8_t* tile) const;
+  // The tile's room, in pixels.
+  size_t tile_pixels() const {
+    return bottom_ < top_ ? 0 : static_cast<size_t>(bottom_ - top_ + 1) * kBand;
+  }
 
  private:
   // The part of a row profile over its columns `columns` of the band, into
@@ -277,6 +462,14 @@ class StackedRows::BandPainter {
   // in a surface then costs a look at its heights and at each column's
   // cover, not its outline and interior.
   bool hidden(const Row& row, ColumnSpan columns, int64_t b0, const BandScratch& s) const;
+  // The columns of `columns` from the first to the last that an evenly
+  // spaced profile may show in: each column's pixels lie between the
+  // heights of the points of the edges that reach it and the baseline, and
+  // a column whose stretch of those nearer rows hide, or that is off the
+  // viewport, shows nothing. None (from == to) where it shows in none. A
+  // row that peeks out of a band in a few columns costs its outline and
+  // interior there, not over the band.
+  ColumnSpan seen(const Row& row, ColumnSpan columns, int64_t b0, const BandScratch& s) const;
   // The outline's run in each of those columns, into s.outline_lo and hi.
   void outline_runs(const Row& row, const BandPart& part, ColumnSpan columns,
                     BandScratch& s) const;
@@ -287,29 +480,30 @@ class StackedRows::BandPainter {
                      BandScratch& s) const;
   // Paint a column's stretch in the outline colour or in the pattern.
   // Neither writes what the screen holds already under the stack.
-  auto outline_paint(int64_t x) const {
-    return [pixels = pixels_, width = width_, outline = outline_, x,
+  auto outline_paint(int64_t x, const BandScratch& s) const {
+    return [pixels = s.canvas + x + s.origin, width = s.stride, outline = outline_,
             kept = outline_kept_](int32_t a, int32_t b) {
       if (kept) return;
-      for (int64_t at = a * width + x, end = b * width + x; at < end; at += width)
-        pixels[at] = outline;
+      for (int64_t at = a * width, end = b * width; at < end; at += width) pixels[at] = outline;
     };
   }
-  auto pattern_paint(int64_t x) const {
-    return [pixels = pixels_, width = width_, colours = pattern_[x & 7], x,
+  auto pattern_paint(int64_t x, const BandScratch& s) const {
+    return [pixels = s.canvas + x + s.origin, width = s.stride, colours = pattern_[x & 7],
             kept = pattern_kept_[x & 7]](int32_t a, int32_t b) {
       if (kept) return;
-      for (int32_t y = a; y < b; ++y) pixels[y * width + x] = colours[y & 7];
+      for (int32_t y = a; y < b; ++y) pixels[y * width] = colours[y & 7];
     };
   }
   // Scanlines a to b of column x, relative to the viewport's top, cut to it,
   // taken in the outline colour. In the class, so that it is inlined into
   // the column loop as the library's position-independent code would not
   // inline it otherwise.
-  void take_outline(ColumnCover& cover, int64_t x, int64_t a, int64_t b) const {
+  void take_outline(ColumnCover& cover, int64_t x, int64_t a, int64_t b,
+                    const BandScratch& s) const {
     a = std::max<int64_t>(a + clip_.top, clip_.top);
     b = std::min<int64_t>(b + clip_.top, clip_.bottom);
-    if (a <= b) cover.take(static_cast<int32_t>(a), static_cast<int32_t>(b + 1), outline_paint(x));
+    if (a <= b)
+      cover.take(static_cast<int32_t>(a), static_cast<int32_t>(b + 1), outline_paint(x, s));
   }
 
   const StackedRows& held_;
@@ -317,6 +511,8 @@ class StackedRows::BandPainter {
   uint8_t* const pixels_;
   const int64_t width_;
   const int64_t lo_, hi_, first_band_;
+  const int64_t top_, bottom_;
+  const std::optional<uint8_t> under_;
   const uint8_t outline_;
   uint8_t pattern_[8][8];
   // Whether the outline colour, and each pattern column's colours, are
@@ -337,8 +533,10 @@ bool StackedRows::draw_bands(Screen& screen, const Extent& extent, unsigned thre
       // library allocate for its destructor on the thread's first use, and
       // end the program there if it can not.
       BandScratch scratch;
+      std::vector<uint8_t> tile(painter.tile_pixels());
+      uint8_t* const room = tile.empty() ? nullptr : tile.data();
       for (int64_t band; (band = next.fetch_add(1, std::memory_order_relaxed)) < bands;)
-        painter.paint(band, scratch);
+        painter.paint(band, scratch, room);
     } catch (const std::bad_alloc&) {
       short_of_memory = true;
       next = bands;  // the others stop at their next band
@@ -352,7 +550,8 @@ bool StackedRows::draw_bands(Screen& screen, const Extent& extent, unsigned thre
 StackedRows::BandPainter::BandPainter(const StackedRows& held, Screen& screen, const Extent& extent,
                                       std::optional<uint8_t> under)
     : held_(held), clip_(held.viewport_), pixels_(screen.pixels.data()), width_(screen.width),
-      lo_(extent.lo), hi_(extent.hi), first_band_(extent.lo / kBand), outline_(held.outline_) {
+      lo_(extent.lo), hi_(extent.hi), first_band_(extent.lo / kBand), top_(extent.top),
+      bottom_(extent.bottom), under_(under), outline_(held.outline_) {
   for (int x = 0; x < 8; ++x)
     for (int y = 0; y < 8; ++y) pattern_[x][y] = held.style_.colour_at(x, y);
   if (!under) return;
@@ -361,10 +560,29 @@ StackedRows::BandPainter::BandPainter(const StackedRows& held, Screen& screen, c
     pattern_kept_[x] = std::all_of(pattern_[x], pattern_[x] + 8, [&](uint8_t c) { return c == *under; });
 }
 
-void StackedRows::BandPainter::paint(int64_t band, BandScratch& s) const {
+void StackedRows::BandPainter::paint(int64_t band, BandScratch& s, uint8_t* tile) const {
   const int64_t b0 = std::max(lo_, (first_band_ + band) * kBand);
   const int64_t b1 = std::min(hi_ + 1, (first_band_ + band + 1) * kBand);
   for (int64_t i = 0; i < b1 - b0; ++i) s.covers[i].clear();
+  // The band's scanlines, copied in (or, on a screen all of the colour
+  // under the stack, that colour) and out again once painted.
+  const size_t wide = static_cast<size_t>(b1 - b0);
+  if (tile) {
+    s.canvas = tile;
+    s.stride = kBand;
+    s.origin = -top_ * kBand - b0;
+    uint8_t* line = tile;
+    if (under_) {
+      std::memset(tile, *under_, static_cast<size_t>(bottom_ - top_ + 1) * kBand);
+    } else {
+      for (int64_t y = top_; y <= bottom_; ++y, line += kBand)
+        std::memcpy(line, pixels_ + y * width_ + b0, wide);
+    }
+  } else {
+    s.canvas = pixels_;
+    s.stride = width_;
+    s.origin = 0;
+  }
   for (size_t r = held_.rows_.size(); r-- > 0;) {
     const Row& row = held_.rows_[r];
     // The row's columns in this band, relative to the viewport's left.
@@ -372,9 +590,18 @@ void StackedRows::BandPainter::paint(int64_t band, BandScratch& s) const {
     const int32_t c1 = static_cast<int32_t>(std::min<int64_t>(int64_t{row.x_hi} + 1, b1 - clip_.left));
     if (c0 >= c1) continue;
     if (row.shape == Shape::kVertical)
-      take_outline(s.covers[clip_.left + c0 - b0], clip_.left + c0, row.y_lo, row.y_hi);
-    else if (!hidden(row, {c0, c1}, b0, s))
+      take_outline(s.covers[clip_.left + c0 - b0], clip_.left + c0, row.y_lo, row.y_hi, s);
+    else if (row.shape == Shape::kEven) {
+      const ColumnSpan span = seen(row, {c0, c1}, b0, s);
+      if (span.from < span.to) paint_profile(row, span, b0, s);
+    } else if (!hidden(row, {c0, c1}, b0, s)) {
       paint_profile(row, {c0, c1}, b0, s);
+    }
+  }
+  if (tile) {
+    const uint8_t* line = tile;
+    for (int64_t y = top_; y <= bottom_; ++y, line += kBand)
+      std::memcpy(pixels_ + y * width_ + b0, line, wide);
   }
 }
 
@@ -412,6 +639,35 @@ bool StackedRows::BandPainter::hidden(const Row& row, ColumnSpan columns, int64_
   for (int64_t x = clip_.left + c0 - b0, end = clip_.left + c1 - b0; x < end; ++x)
     if (!s.covers[x].hides(static_cast<int32_t>(from), static_cast<int32_t>(to))) return false;
   return true;
+}
+
+ColumnSpan StackedRows::BandPainter::seen(const Row& row, ColumnSpan columns, int64_t b0,
+                                          const BandScratch& s) const {
+  const int16_t* const ys = held_.data_.data() + row.start;  // point i's at ys[i - 1]
+  const size_t last = row.n - 2;
+  const int32_t step = row.step;
+  const auto shows = [&](int32_t c) {
+    // Column c lies on the edge from point i, or at it and on the edge
+    // before as well: points i - 1 to i + 1 hold every pixel's scanline.
+    const int32_t t = c - row.x_lo;
+    const size_t i = static_cast<size_t>(step == 1 ? t : t / step) + 1;
+    const size_t a = std::max<size_t>(i - 1, 1), b = std::min(i + 1, last);
+    int32_t lo = row.base, hi = row.base;
+    for (size_t k = a; k <= b; ++k) {
+      lo = std::min<int32_t>(lo, ys[k - 1]);
+      hi = std::max<int32_t>(hi, ys[k - 1]);
+    }
+    const int64_t from = std::max<int64_t>(clip_.top + int64_t{lo}, clip_.top);
+    const int64_t to = std::min<int64_t>(clip_.top + int64_t{hi}, clip_.bottom) + 1;
+    return from < to && !s.covers[clip_.left + c - b0].hides(static_cast<int32_t>(from),
+                                                             static_cast<int32_t>(to));
+  };
+  int32_t from = columns.from;
+  while (from < columns.to && !shows(from)) ++from;
+  if (from == columns.to) return {from, from};
+  int32_t to = columns.to;
+  while (to - 1 > from && !shows(to - 1)) --to;
+  return {from, to};
 }
 
 StackedRows::BandPart StackedRows::BandPainter::cut(const Row& row, ColumnSpan columns,
@@ -463,12 +719,9 @@ void StackedRows::BandPainter::outline_runs(const Row& row, const BandPart& cut,
   };
   for (size_t i = 1; i + 2 < m; ++i) {
     const int16_t* const e = part + 2 * i;
-    const LineColumns edge(e[0], e[1], e[2], e[3]);
-    const int32_t to = std::min<int32_t>(e[2], c1 - 1);
-    for (int32_t x = std::max<int32_t>(e[0], c0); x <= to; ++x) {
-      const ScanRun run = edge.at(x);
-      join(x, run.lo, run.hi);
-    }
+    LineColumns(e[0], e[1], e[2], e[3])
+        .each(std::max<int32_t>(e[0], c0), std::min<int32_t>(e[2], c1 - 1),
+              [&](int64_t x, int64_t lo, int64_t hi) { join(static_cast<int32_t>(x), lo, hi); });
   }
   if (cut.first && part[2] >= c0)
     join(part[2], std::min<int32_t>(base, part[3]), std::max<int32_t>(base, part[3]));
@@ -519,8 +772,8 @@ void StackedRows::BandPainter::paint_columns(int32_t base, ColumnSpan columns, C
     if (together(oa, ob, ba, bb, ia, ib, lo_y, hi_y)) {
       // One run in all, as where a row is in view at all it mostly is:
       // taken at once, each stretch painted as the three takes would.
-      const auto outline = outline_paint(sx);
-      const auto pattern = pattern_paint(sx);
+      const auto outline = outline_paint(sx, s);
+      const auto pattern = pattern_paint(sx, s);
       const int32_t o0 = static_cast<int32_t>(oa), o1 = static_cast<int32_t>(ob);
       const int32_t by = base_in ? static_cast<int32_t>(base_y) : INT32_MIN;
       cover.take(static_cast<int32_t>(lo_y), static_cast<int32_t>(hi_y), [&](int32_t a, int32_t b) {
@@ -543,12 +796,13 @@ void StackedRows::BandPainter::paint_columns(int32_t base, ColumnSpan columns, C
       });
       continue;
     }
-    take_outline(cover, sx, s.outline_lo[x - c0], s.outline_hi[x - c0]);
+    take_outline(cover, sx, s.outline_lo[x - c0], s.outline_hi[x - c0], s);
     if (base_in)
-      cover.take(static_cast<int32_t>(base_y), static_cast<int32_t>(base_y + 1), outline_paint(sx));
+      cover.take(static_cast<int32_t>(base_y), static_cast<int32_t>(base_y + 1),
+                 outline_paint(sx, s));
     if (inside)
       cover.take(static_cast<int32_t>(top + s.top[x - c0]),
-                 static_cast<int32_t>(top + s.bottom[x - c0]), pattern_paint(sx));
+                 static_cast<int32_t>(top + s.bottom[x - c0]), pattern_paint(sx, s));
   }
 }
 

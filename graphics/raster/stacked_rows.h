@@ -20,7 +20,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "graphics/screen.h"
@@ -65,6 +68,20 @@ class StackedRows {
   // The same with the polygon's survey already taken.
   bool push(const Viewport& viewport, const FillStyle& style, uint8_t outline_colour, size_t n,
             const int16_t* points, const Survey& survey);
+  // Polygons 0 to count - 1 of n points each, held after those already held
+  // for as long as each holds(), joins() and is kept as the first is (by
+  // its heights, its points or its run): how many were, which may be none.
+  // The same rows, kept the same way, as push() for each in turn;
+  // the caller goes on from the first not held as it would have with it.
+  // lay_out(i, points) writes polygon i's n points into `points`: it is
+  // called on up to `threads` threads at once (0 leaves the number to the
+  // cores there are and the work), for some polygons twice, and must write
+  // the same points each time. Most of a large surface's rows are thus
+  // laid out, looked at and kept on every core rather than on the caller's
+  // alone.
+  using LayOut = std::function<void(size_t i, int16_t* points)>;
+  size_t push_many(const Viewport& viewport, const FillStyle& style, uint8_t outline_colour,
+                   size_t count, size_t n, const LayOut& lay_out, unsigned threads = 0);
   bool empty() const { return rows_.empty(); }
   // The memory the rows held take.
   size_t held_bytes() const {
@@ -100,9 +117,12 @@ class StackedRows {
   void unpack(const Row& row, int16_t* out) const;
 
   // The viewport's columns lo to hi that any row reaches, the columns of
-  // rows there are to draw, and the pixels filling them whole would paint.
+  // rows there are to draw, and the pixels filling them whole would paint;
+  // the screen's scanlines top to bottom that those rows' pixels may lie in
+  // (none where top > bottom).
   struct Extent {
     int64_t lo, hi, work, painted;
+    int64_t top, bottom;
     int64_t bands() const;
   };
   // Where a band cuts a row profile: whether it holds the profile's first
@@ -123,7 +143,31 @@ class StackedRows {
   bool draw_bands(Screen& screen, const Extent& extent, unsigned threads,
                   std::optional<uint8_t> under) const;
 
-  std::vector<int16_t> data_;
+  // Left unset as it grows, as every element is written before it is read:
+  // the rows of a large stack are written on several threads, and clearing
+  // the room first would be a pass over it on one.
+  template <class T>
+  struct Unset : std::allocator<T> {
+    template <class U>
+    struct rebind {
+      using other = Unset<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept {
+      ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+      ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+  };
+  // The room data_ needs for a row of n points kept as `shape`.
+  static size_t room_for(Shape shape, size_t n);
+  // Where the room data_ is to grow to `size` will, before it does: in
+  // huge pages where the system gives them, all at once past a megabyte.
+  void reserve_for(size_t size);
+
+  std::vector<int16_t, Unset<int16_t>> data_;
   std::vector<Row> rows_;
   std::vector<int16_t> unpacked_;  // room for the longest row's points
   Viewport viewport_;

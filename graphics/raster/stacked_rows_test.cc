@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <optional>
@@ -284,6 +285,134 @@ TEST(StackedRows, SurfacesAsPainted) {
       if (HasFatalFailure()) return;
     }
   }
+}
+
+// push_many against push: the rows push() holds in turn of `rows` (all of
+// n points) on a stack that holds `before` already, until the first that
+// does not hold, join or take the shape of the first; push_many must hold
+// the same many, kept so that the pictures and the memory are the same, on
+// any number of threads.
+void expect_many_as_each(const std::vector<Polygon>& before, const std::vector<Polygon>& rows,
+                         unsigned threads, const FillStyle& style = {{}, 15, 0}) {
+  const Viewport clip{0, 0, 199, 99};
+  const size_t n = rows.front().size() / 2;
+  StackedRows each, many;
+  for (const Polygon& p : before) {
+    ASSERT_TRUE(each.push(clip, {{}, 15, 0}, 15, p.size() / 2, p.data()));
+    ASSERT_TRUE(many.push(clip, {{}, 15, 0}, 15, p.size() / 2, p.data()));
+  }
+  size_t want = 0;
+  for (const Polygon& p : rows) {
+    const StackedRows::Survey survey = StackedRows::survey(n, p.data());
+    if (!survey.holds || !each.joins(clip, style, 15, n) ||
+        survey.shape != StackedRows::survey(n, rows[0].data()).shape)
+      break;
+    ASSERT_TRUE(each.push(clip, style, 15, n, p.data()));
+    ++want;
+  }
+  std::vector<std::atomic<int>> laid(rows.size());
+  const size_t got = many.push_many(clip, style, 15, rows.size(), n,
+                                    [&](size_t i, int16_t* points) {
+                                      laid[i].fetch_add(1);
+                                      std::copy(rows[i].begin(), rows[i].end(), points);
+                                    },
+                                    threads);
+  ASSERT_EQ(got, want);
+  for (size_t i = 0; i < got; ++i) EXPECT_GE(laid[i].load(), 1) << "row " << i << " never laid out";
+  EXPECT_EQ(many.held_bytes(), each.held_bytes());
+  Screen a = make_screen(200, 100), b = make_screen(200, 100);
+  each.draw(a, 1);
+  many.draw(b, 1);
+  ASSERT_EQ(first_difference(b, a), "");
+}
+
+// Evenly spaced profiles of `columns` columns, row r lower and further right.
+std::vector<Polygon> surface(int count, int columns, int step = 2) {
+  std::vector<Polygon> rows;
+  for (int r = 0; r < count; ++r) {
+    const auto base = static_cast<int16_t>(40 + r % 50);
+    Polygon p = {static_cast<int16_t>(r % 60), base};
+    for (int c = 0; c < columns; ++c) {
+      p.push_back(static_cast<int16_t>(r % 60 + step * c));
+      p.push_back(static_cast<int16_t>(base - 5 - (c * (r + 3)) % 31));
+    }
+    p.push_back(p[p.size() - 2]);
+    p.push_back(base);
+    rows.push_back(p);
+  }
+  return rows;
+}
+
+TEST(StackedRows, ManyHeldAsEachInTurn) {
+  // The same n points as the surface's rows, of other kinds.
+  const auto vertical = [](int x, int n) {
+    Polygon p;
+    for (int i = 0; i < n; ++i) {
+      p.push_back(static_cast<int16_t>(x));
+      p.push_back(static_cast<int16_t>(10 + (i * 7) % 40));
+    }
+    return p;
+  };
+  const auto backwards = [](Polygon p) {
+    std::swap(p[4], p[6]);  // its second and third columns out of order
+    return p;
+  };
+  const auto uneven = [](Polygon p) {
+    p[2 * 3] = static_cast<int16_t>(p[2 * 3] + 1);  // a column off its step
+    return p;
+  };
+  struct Case {
+    const char* what;
+    int at;  // where the odd row goes, -1 for none
+    int kind;  // 0: not held, 1: of no width, 2: columns not evenly spaced
+  };
+  const Case cases[] = {
+      {"all held", -1, 0},
+      {"the first not held", 0, 0},
+      {"one not held among the first alone", 3, 0},
+      {"one not held just past them", 8, 0},
+      {"one not held far in", 150, 0},
+      {"the last not held", 299, 0},
+      {"a row of no width far in", 120, 1},
+      {"a row of no width first", 0, 1},
+      {"a row unevenly spaced far in", 200, 2},
+  };
+  for (const Case& c : cases) {
+    std::vector<Polygon> rows = surface(300, 40);
+    const int n = static_cast<int>(rows[0].size() / 2);
+    if (c.at >= 0)
+      rows[c.at] = c.kind == 0 ? backwards(rows[c.at]) : c.kind == 1 ? vertical(c.at, n)
+                                                                    : uneven(rows[c.at]);
+    for (unsigned threads : {0u, 1u, 2u, 3u, 8u}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", " << threads << " threads");
+      expect_many_as_each({}, rows, threads);
+      if (HasFatalFailure()) return;
+      // After rows held already, of another shape.
+      expect_many_as_each({vertical(7, 5), surface(1, 9, 3)[0]}, rows, threads);
+      if (HasFatalFailure()) return;
+    }
+  }
+  // Rows of no width alone, and rows drawn unlike those held, which join
+  // none of them.
+  std::vector<Polygon> columns;
+  for (int r = 0; r < 100; ++r) columns.push_back(vertical(r, 12));
+  expect_many_as_each({}, columns, 4);
+  expect_many_as_each(surface(3, 40), surface(50, 40), 4, {{}, 14, 0});
+}
+
+TEST(StackedRows, ManyHeldWithinTheRoom) {
+  // Rows of 16386 points: the room holds about a thousand, as push would.
+  const std::vector<Polygon> rows = surface(1100, 16384, 1);
+  expect_many_as_each({}, rows, 6);
+  StackedRows held;
+  const size_t n = rows[0].size() / 2;
+  const size_t got = held.push_many({0, 0, 199, 99}, {{}, 15, 0}, 15, rows.size(), n,
+                                    [&](size_t i, int16_t* points) {
+                                      std::copy(rows[i].begin(), rows[i].end(), points);
+                                    });
+  EXPECT_GT(got, 0u);
+  EXPECT_LT(got, rows.size());
+  EXPECT_LE(held.held_bytes(), StackedRows::kRoom);
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ class VectorDevice : public FileDevice {
               uint8_t outline_colour) override {
     keep([&] { record_.fill(viewport, n, points, style, outline_colour); });
   }
+  bool keeps_polygons() const override { return true; }
   void filled_exact(const Viewport& viewport, size_t n, const int16_t* points,
                     const double* exact, const FillStyle& style, uint8_t outline_colour) override {
     keep([&] {
