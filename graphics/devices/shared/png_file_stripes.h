@@ -32,7 +32,9 @@ using FillLines = std::function<void(size_t first, size_t count, uint8_t* out)>;
 struct Deflated {
   // The pieces of the zlib stream, in order, as where each begins in
   // `bytes` and how long it is: the first begins with its header, the last
-  // ends with the Adler-32 of all the lines.
+  // ends with the Adler-32 of all the lines. In `bytes` they lie one after
+  // the other in the order they were deflated, which varies; the stream,
+  // their order here, does not.
   std::vector<uint8_t> bytes;
   std::vector<std::pair<size_t, size_t>> pieces;
 };
@@ -40,7 +42,11 @@ struct Deflated {
 // Each stripe but the last ends on a byte with a sync flush and the next
 // starts with no history, so the stripes are independent and their
 // concatenation one deflate stream. All the memory is taken on the calling
-// thread, so that the threads hold none of their own once they are done. On failure (no memory) returns false
-// with the reason in *err.
+// thread, so that the threads hold none of their own once they are done:
+// the deflaters, their lines and the room for two stripes deflated each,
+// and `bytes`, which grows with what the stripes deflate to rather than
+// with the room each might have needed, so that beside a big screen the
+// stripes take little more memory than the file they make. On failure (no
+// memory) returns false with the reason in *err.
 bool deflate_in_stripes(size_t height, size_t line_bytes, unsigned threads, const FillLines& fill,
                         Deflated& out, std::string* err);
