@@ -9,13 +9,10 @@
 #include <utility>
 #include <vector>
 
-// Pictures of this many pixels and more are deflated in stripes: the screens
-// of a few megapixels and less keep the bytes that one deflate of the whole
-// gives. Meant to be 8 M pixels (size_t{8} << 20); held beyond every screen
-// for now, since with the deflating threads' stacks beside the screen a run
-// to 8192 x 6144 needs some 40 MiB more address space than one deflate of
-// the whole, which the address-space sweep of the fault tests does not allow.
-constexpr size_t kStripedPixels = size_t{1} << 40;
+// Pictures of this many pixels and more, 4096 x 2048 and up, are deflated in
+// stripes: the screens of a few megapixels and less keep the bytes that one
+// deflate of the whole gives.
+constexpr size_t kStripedPixels = size_t{8} << 20;
 
 // The rows of one stripe, for rows of `line_bytes` each (the filter byte
 // with the packed row): about kStripeBytes of image data, at least one row.
