@@ -1,8 +1,9 @@
 #include "png_file_stripes.h"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <zlib.h>
 
@@ -19,8 +20,13 @@ namespace {
 constexpr uint8_t kHeader[2] = {0x78, 0x01};
 static_assert((kHeader[0] << 8 | kHeader[1]) % 31 == 0);
 
+// Stripes deflated that one thread may hold at once, until each is put in
+// its place: two, so that it deflates the next while the last waits.
+constexpr unsigned kOutputs = 2;
+
 // What one thread keeps from stripe to stripe: its deflater, reset for each,
-// and the stripe's lines.
+// the stripe's lines, and the stripes deflated, until each is put in its
+// place.
 class StripeDeflater {
  public:
   StripeDeflater() = default;
@@ -31,43 +37,211 @@ class StripeDeflater {
       deflateEnd(&z_);
   }
 
-  // Room for stripes of up to `bytes` lines' bytes; false if there is none.
-  bool start(size_t bytes) {
+  // Its deflater; false if there is no memory for it.
+  bool start() {
     // Raw deflate (no header of its own), the whole window, as libpng's.
-    if (deflateInit2(&z_, 1, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK)
-      return false;
-    ready_ = true;
-    in_.reset(new (std::nothrow) uint8_t[bytes]);
-    return in_ != nullptr;
+    ready_ = deflateInit2(&z_, 1, Z_DEFLATED, -15, 8, Z_RLE) == Z_OK;
+    return ready_;
   }
 
-  uint8_t* lines() { return in_.get(); }
+  // The stripe's lines at `lines`, and its kOutputs outputs of `room` each
+  // from `outputs` on.
+  void use(uint8_t* lines, uint8_t* outputs, size_t room) {
+    in_ = lines;
+    for (unsigned j = 0; j < kOutputs; ++j) out_[j] = outputs + j * room;
+    room_ = room;
+  }
 
-  // Deflates the first `bytes` of lines() into `out`, which has `room`,
-  // after the header if `first`, and then, if `last`, the end of the
-  // stream; else a sync flush. Gives the bytes written, 0 if they did not
-  // fit, and the Adler-32 of the lines in *adler.
-  size_t deflate_stripe(size_t bytes, bool first, bool last, uint8_t* out, size_t room,
-                        uLong* adler) {
-    *adler = adler32(adler32(0, nullptr, 0), in_.get(), static_cast<uInt>(bytes));
+  uint8_t* lines() { return in_; }
+  const uint8_t* deflated(unsigned j) const { return out_[j]; }
+
+  // Deflates the first `bytes` of lines() into deflated(j), after the header
+  // if `first`, and then, if `last`, the end of the stream; else a sync
+  // flush. Gives the bytes written, 0 if they did not fit, and the Adler-32
+  // of the lines in *adler.
+  size_t deflate_stripe(size_t bytes, bool first, bool last, unsigned j, uLong* adler) {
+    *adler = adler32(adler32(0, nullptr, 0), in_, static_cast<uInt>(bytes));
     if (deflateReset(&z_) != Z_OK)
       return 0;
     const size_t at = first ? sizeof kHeader : 0;
+    uint8_t* const out = out_[j];
     std::copy(kHeader, kHeader + at, out);
-    z_.next_in = in_.get();
+    z_.next_in = in_;
     z_.avail_in = static_cast<uInt>(bytes);
     z_.next_out = out + at;
-    z_.avail_out = static_cast<uInt>(room - at);
+    z_.avail_out = static_cast<uInt>(room_ - at);
     const int status = deflate(&z_, last ? Z_FINISH : Z_SYNC_FLUSH);
     if (z_.avail_in != 0 || (last ? status != Z_STREAM_END : status != Z_OK) || z_.avail_out == 0)
       return 0;
-    return room - z_.avail_out;
+    return room_ - z_.avail_out;
   }
 
  private:
   z_stream z_{};
   bool ready_ = false;
-  std::unique_ptr<uint8_t[]> in_;
+  uint8_t* in_ = nullptr;
+  uint8_t* out_[kOutputs] = {};
+  size_t room_ = 0;
+};
+
+// The stripes as the threads deflate them, each put in place after the
+// bytes already there as soon as it is deflated: by the thread that
+// deflated it while there is room, else by the calling thread, which alone
+// makes room, so that the other threads take no memory of their own. A
+// stripe left to the calling thread stays in its deflater's output until
+// then, and no other is deflated into that output: so beside the bytes in
+// place, which take only what the stripes deflate to, at most kOutputs
+// stripes a deflater wait. The file is the same whatever the order: each
+// stripe's place is kept in the pieces, which are written out in order.
+class StripeQueue {
+ public:
+  // The stripe in an output, and its bytes.
+  struct Deflated {
+    size_t stripe;
+    const uint8_t* bytes;
+    size_t size;
+  };
+
+  // For `stripes` stripes put in place in `out`, deflated into `outputs`
+  // outputs: the j-th of deflater k is k * kOutputs + j. Takes its memory
+  // here, on the calling thread.
+  StripeQueue(size_t stripes, size_t outputs, ::Deflated& out)
+      : stripes_(stripes), out_(out), slots_(outputs) {}
+
+  // For a thread of its own: the next stripe not yet taken, or none
+  // (stripes) once all are taken or anything failed.
+  size_t take() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return failed_ || taken_ == stripes_ ? stripes_ : taken_++;
+  }
+
+  // For a thread of its own: `stripe` deflated into `output` (no bytes: it
+  // failed). Returns once output `next` is free for the next stripe, true,
+  // or anything failed, false.
+  bool deflated(unsigned output, Deflated stripe, unsigned next) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    if (stripe.size == 0) {
+      fail_held();
+    } else if (fits(stripe.size)) {
+      place(stripe);
+    } else {
+      slots_[output] = {stripe, true};
+      changed_.notify_one();
+    }
+    freed_.wait(hold, [&] { return failed_ || !slots_[next].full; });
+    return !failed_;
+  }
+
+  // For the calling thread: makes room for and puts in place the stripes
+  // left to it, as they come, until all are in place; whenever none is
+  // left to it, deflates the next not yet taken itself, with `deflate(s)`
+  // into output 0. False if anything failed; *no_room if it was the room
+  // for the stripes.
+  template <class Deflate>
+  bool place_all(const Deflate& deflate, bool* no_room) {
+    const auto full = [](const Slot& slot) { return slot.full; };
+    std::unique_lock<std::mutex> hold(mutex_);
+    for (;;) {
+      changed_.wait(hold, [&] {
+        return failed_ || placed_ == stripes_ || taken_ < stripes_ ||
+               std::any_of(slots_.begin(), slots_.end(), full);
+      });
+      if (failed_ || placed_ == stripes_)
+        return !failed_;
+      if (std::none_of(slots_.begin(), slots_.end(), full)) {
+        const size_t s = taken_++;
+        hold.unlock();
+        const Deflated own = deflate(s);
+        hold.lock();
+        if (own.size == 0) {
+          fail_held();
+          return false;
+        }
+        slots_[0] = {own, true};
+      }
+      if (!make_room()) {
+        *no_room = true;
+        fail_held();
+        return false;
+      }
+      for (Slot& slot : slots_) {
+        if (!slot.full) continue;
+        place(slot.stripe);
+        slot.full = false;
+      }
+      freed_.notify_all();
+    }
+  }
+
+ private:
+  struct Slot {
+    Deflated stripe{};
+    bool full = false;  // deflated, not yet put in place
+  };
+
+  // Room for the stripes waiting in the outputs, and ahead for those still
+  // to come as much as those deflated took on average, and a quarter more:
+  // the stripes to come are much like those before them, so that after the
+  // first few the others' threads put their own in place. False if there
+  // is no room.
+  bool make_room() {
+    size_t needed = 4;  // the check of the whole
+    size_t done = placed_;
+    for (const Slot& slot : slots_)
+      if (slot.full) {
+        needed += slot.stripe.size;
+        ++done;
+      }
+    const size_t to_come = (out_.bytes.size() + needed) / std::max<size_t>(done, 1) *
+                           (stripes_ - done);
+    const size_t capacity = out_.bytes.capacity();
+    if (capacity - out_.bytes.size() >= needed + to_come)
+      return true;
+    try {
+      out_.bytes.reserve(std::max(out_.bytes.size() + needed + to_come + to_come / 4,
+                                  capacity + capacity / 2));
+    } catch (const std::bad_alloc&) {
+      // Enough for those waiting will do.
+      if (capacity - out_.bytes.size() >= needed)
+        return true;
+      try {
+        out_.bytes.reserve(out_.bytes.size() + needed);
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Whether `size` bytes, and the room for the check of the whole after
+  // the last stripe, fit in place with no more memory.
+  bool fits(size_t size) const { return out_.bytes.capacity() - out_.bytes.size() >= size + 4; }
+
+  // Puts a stripe in place, after the bytes already there, and after the
+  // last stripe the room for the check of the whole. There is room.
+  void place(const Deflated& stripe) {
+    out_.pieces[stripe.stripe] = {out_.bytes.size(), stripe.size};
+    out_.bytes.insert(out_.bytes.end(), stripe.bytes, stripe.bytes + stripe.size);
+    out_.bytes.insert(out_.bytes.end(), stripe.stripe + 1 == stripes_ ? 4 : 0, 0);
+    if (++placed_ == stripes_)
+      changed_.notify_one();
+  }
+
+  void fail_held() {
+    failed_ = true;
+    freed_.notify_all();
+    changed_.notify_one();
+  }
+
+  const size_t stripes_;
+  ::Deflated& out_;
+  std::vector<Slot> slots_;
+  std::mutex mutex_;
+  std::condition_variable changed_;  // the calling thread waits on it
+  std::condition_variable freed_;    // the other threads wait on it
+  size_t taken_ = 0;
+  size_t placed_ = 0;
+  bool failed_ = false;
 };
 
 }  // namespace
@@ -77,54 +251,85 @@ bool deflate_in_stripes(size_t height, size_t line_bytes, unsigned threads, cons
   const size_t rows = stripe_rows(line_bytes);
   const size_t stripes = std::max<size_t>((height + rows - 1) / rows, 1);
   const unsigned parts = static_cast<unsigned>(std::clamp<size_t>(threads, 1, stripes));
-  // Each stripe's room: more than deflate's bound for it, with the sync
-  // flush's empty stored block, the header and the check.
+  // Each output's room: more than deflate's bound for a stripe, with the
+  // sync flush's empty stored block and the header.
+  const size_t room = deflateBound(nullptr, static_cast<uLong>(rows * line_bytes)) + 32;
   std::vector<uLong> adlers;
+  std::unique_ptr<uint8_t[]> block;
   std::vector<std::unique_ptr<StripeDeflater>> deflaters;
-  size_t room = 0;
+  std::unique_ptr<StripeQueue> queue;
   try {
-    room = deflateBound(nullptr, static_cast<uLong>(rows * line_bytes)) + 32;
-    out.bytes.resize(stripes * room);
+    out.bytes.clear();
     out.pieces.assign(stripes, {});
     adlers.assign(stripes, 0);
+    // Room at first for as much as a stripe's lines: the first stripes of
+    // most pictures, which deflate to a few kilobytes each, are put in
+    // place by their own threads.
+    out.bytes.reserve(kStripeBytes);
+    queue = std::make_unique<StripeQueue>(stripes, parts * kOutputs, out);
     deflaters.reserve(parts);
     // As many deflaters as there is room for, up to one a thread: what is
     // needed first is taken first, so that a run short of memory deflates
     // on fewer threads rather than fails.
     for (unsigned k = 0; k < parts; ++k) {
       auto deflater = std::make_unique<StripeDeflater>();
-      if (!deflater->start(rows * line_bytes))
+      if (!deflater->start())
         break;
       deflaters.push_back(std::move(deflater));
     }
+    // Their lines and outputs in one block, for as many of them as it has
+    // room for, the others given up: one block the C library keeps for the
+    // next picture, where many of their own it would give back and map
+    // again for each.
+    const size_t each = rows * line_bytes + kOutputs * room;
+    while (!deflaters.empty()) {
+      block.reset(new (std::nothrow) uint8_t[deflaters.size() * each]);
+      if (block)
+        break;
+      deflaters.pop_back();
+    }
     if (deflaters.empty())
       throw std::bad_alloc();
+    for (size_t k = 0; k < deflaters.size(); ++k) {
+      uint8_t* const lines = block.get() + k * each;
+      deflaters[k]->use(lines, lines + rows * line_bytes, room);
+    }
   } catch (const std::bad_alloc&) {
     *err = "out of memory";
     return false;
   }
-  // Each thread takes the next stripe not yet taken, so that one held up by
-  // the machine's other work leaves its stripes to the others.
-  std::atomic<size_t> next{0};
-  std::atomic<bool> failed{false};
+  // Stripe s deflated into `output`.
+  const auto deflate_one = [&](unsigned output, size_t s) {
+    StripeDeflater& deflater = *deflaters[output / kOutputs];
+    const unsigned j = output % kOutputs;
+    const size_t first = s * rows;
+    const size_t count = std::min(rows, height - std::min(first, height));
+    fill(first, count, deflater.lines());
+    const size_t size =
+        deflater.deflate_stripe(count * line_bytes, s == 0, s + 1 == stripes, j, &adlers[s]);
+    return StripeQueue::Deflated{s, deflater.deflated(j), size};
+  };
+  bool placed = false;
+  bool no_room = false;
+  // Each thread takes the next stripe not yet taken, so that one held up
+  // by the machine's other work leaves its stripes to the others; each but
+  // the calling one deflates into its outputs in turn, and the calling one
+  // makes room for the stripes between its own.
   run_in_parts(static_cast<unsigned>(deflaters.size()), [&](unsigned k) {
-    StripeDeflater& deflater = *deflaters[k];
-    for (size_t s = next++; s < stripes && !failed; s = next++) {
-      const size_t first = s * rows;
-      const size_t count = std::min(rows, height - std::min(first, height));
-      fill(first, count, deflater.lines());
-      uint8_t* at = out.bytes.data() + s * room;
-      const size_t size = deflater.deflate_stripe(count * line_bytes, s == 0, s + 1 == stripes,
-                                                  at, room - 4, &adlers[s]);
-      if (size == 0) {
-        failed = true;
-        return;
-      }
-      out.pieces[s] = {s * room, size};
+    if (k == 0) {
+      placed = queue->place_all([&](size_t s) { return deflate_one(0, s); }, &no_room);
+      return;
+    }
+    unsigned output = k * kOutputs;
+    for (size_t s = queue->take(); s < stripes; s = queue->take()) {
+      const unsigned next = output + 1 < (k + 1) * kOutputs ? output + 1 : k * kOutputs;
+      if (!queue->deflated(output, deflate_one(output, s), next))
+        break;
+      output = next;
     }
   });
-  if (failed) {
-    *err = "can not deflate the picture";
+  if (!placed) {
+    *err = no_room ? "out of memory" : "can not deflate the picture";
     return false;
   }
   uLong adler = adlers[0];
@@ -132,6 +337,7 @@ bool deflate_in_stripes(size_t height, size_t line_bytes, unsigned threads, cons
     const size_t count = std::min(rows, height - s * rows);
     adler = adler32_combine(adler, adlers[s], static_cast<z_off_t>(count * line_bytes));
   }
+  // The check of the whole, in the room left for it after the last stripe.
   auto& [last_at, last_size] = out.pieces.back();
   for (int shift = 24; shift >= 0; shift -= 8)
     out.bytes[last_at + last_size++] = static_cast<uint8_t>(adler >> shift);

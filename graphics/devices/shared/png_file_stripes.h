@@ -9,13 +9,10 @@
 #include <utility>
 #include <vector>
 
-// Pictures of this many pixels and more are deflated in stripes: the screens
-// of a few megapixels and less keep the bytes that one deflate of the whole
-// gives. Meant to be 8 M pixels (size_t{8} << 20); held beyond every screen
-// for now, since with the deflating threads' stacks beside the screen a run
-// to 8192 x 6144 needs some 40 MiB more address space than one deflate of
-// the whole, which the address-space sweep of the fault tests does not allow.
-constexpr size_t kStripedPixels = size_t{1} << 40;
+// Pictures of this many pixels and more, 4096 x 2048 and up, are deflated in
+// stripes: the screens of a few megapixels and less keep the bytes that one
+// deflate of the whole gives.
+constexpr size_t kStripedPixels = size_t{8} << 20;
 
 // The rows of one stripe, for rows of `line_bytes` each (the filter byte
 // with the packed row): about kStripeBytes of image data, at least one row.
@@ -32,7 +29,9 @@ using FillLines = std::function<void(size_t first, size_t count, uint8_t* out)>;
 struct Deflated {
   // The pieces of the zlib stream, in order, as where each begins in
   // `bytes` and how long it is: the first begins with its header, the last
-  // ends with the Adler-32 of all the lines.
+  // ends with the Adler-32 of all the lines. In `bytes` they lie one after
+  // the other in the order they were deflated, which varies; the stream,
+  // their order here, does not.
   std::vector<uint8_t> bytes;
   std::vector<std::pair<size_t, size_t>> pieces;
 };
@@ -40,7 +39,11 @@ struct Deflated {
 // Each stripe but the last ends on a byte with a sync flush and the next
 // starts with no history, so the stripes are independent and their
 // concatenation one deflate stream. All the memory is taken on the calling
-// thread, so that the threads hold none of their own once they are done. On failure (no memory) returns false
-// with the reason in *err.
+// thread, so that the threads hold none of their own once they are done:
+// the deflaters, their lines and the room for two stripes deflated each,
+// and `bytes`, which grows with what the stripes deflate to rather than
+// with the room each might have needed, so that beside a big screen the
+// stripes take little more memory than the file they make. On failure (no
+// memory) returns false with the reason in *err.
 bool deflate_in_stripes(size_t height, size_t line_bytes, unsigned threads, const FillLines& fill,
                         Deflated& out, std::string* err);

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // Line y's bytes: runs of a few lengths, as a picture's rows have, and some
@@ -18,8 +22,14 @@ std::vector<uint8_t> all_lines(size_t height, size_t line_bytes) {
   return lines;
 }
 
-std::vector<uint8_t> stripes_of(size_t height, size_t line_bytes, unsigned threads) {
-  const FillLines fill = [line_bytes](size_t first, size_t count, uint8_t* out) {
+// The stripes put together, deflated on `threads`; with `late`, the first
+// stripe's lines come after the others', so that the stripes are deflated
+// out of order.
+std::vector<uint8_t> stripes_of(size_t height, size_t line_bytes, unsigned threads,
+                                bool late = false) {
+  const FillLines fill = [line_bytes, late](size_t first, size_t count, uint8_t* out) {
+    if (late && first == 0)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (size_t y = 0; y < count; ++y)
       for (size_t i = 0; i < line_bytes; ++i) out[y * line_bytes + i] = line_byte(first + y, i);
   };
@@ -61,6 +71,7 @@ TEST(PngFileStripes, InflateToTheLinesWhateverTheThreads) {
     const std::vector<uint8_t> one = stripes_of(c.height, c.line_bytes, 1);
     EXPECT_EQ(stripes_of(c.height, c.line_bytes, 15), one);
     EXPECT_EQ(stripes_of(c.height, c.line_bytes, 2), one);
+    EXPECT_EQ(stripes_of(c.height, c.line_bytes, 15, true), one);
     const std::vector<uint8_t> lines = all_lines(c.height, c.line_bytes);
     std::vector<uint8_t> back(lines.size() + 1);
     uLongf size = static_cast<uLongf>(back.size());
@@ -69,6 +80,32 @@ TEST(PngFileStripes, InflateToTheLinesWhateverTheThreads) {
     EXPECT_EQ(uncompress(back.data(), &size, one.data(), static_cast<uLong>(one.size())), Z_OK);
     back.resize(size);
     EXPECT_TRUE(back == lines);
+  }
+}
+
+// The stripes deflated are kept as long as they are, not with the room each
+// might have needed: a picture of one colour keeps a few bytes a stripe,
+// beside the room taken at first.
+TEST(PngFileStripes, KeepWhatTheStripesDeflateTo) {
+  constexpr size_t kHeight = 6144, kLine = 1025;  // 8192 x 6144 at one bit a pixel
+  const FillLines fill = [](size_t, size_t count, uint8_t* out) {
+    std::fill(out, out + count * kLine, uint8_t{0});
+  };
+  for (unsigned threads : {1u, 15u}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    Deflated deflated;
+    std::string reason;
+    ASSERT_TRUE(deflate_in_stripes(kHeight, kLine, threads, fill, deflated, &reason)) << reason;
+    // The pieces one after the other, in whatever order, and nothing else.
+    std::vector<std::pair<size_t, size_t>> pieces = deflated.pieces;
+    std::sort(pieces.begin(), pieces.end());
+    size_t end = 0;
+    for (const auto& [at, size] : pieces) {
+      EXPECT_EQ(at, end);
+      end = at + size;
+    }
+    EXPECT_EQ(deflated.bytes.size(), end);
+    EXPECT_LE(deflated.bytes.capacity(), kStripeBytes);
   }
 }
 
