@@ -1,6 +1,7 @@
 #include "outline_mask.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "graphics/raster/raster.h"
 #include "graphics/raster/stacked_rows.h"
@@ -13,14 +14,26 @@ Screen outline_mask(const DrawingRecord& record, int width, int height) {
   const FillStyle blank{{0, 0, 0, 0, 0, 0, 0, 0}, 0, 0};
   constexpr uint8_t kOutline = 1;
   StackedRows held;
+  // Whether every pixel is 0 still, as a clear of the whole page leaves it:
+  // a clear then changes nothing, and the rows held need write only their
+  // outlines, every other pixel they take being 0 already.
+  bool clean = true;
+  const auto draw_held = [&] {
+    if (held.empty()) return;
+    held.draw(mask, 0, clean ? std::optional<uint8_t>(0) : std::nullopt);
+    clean = false;
+  };
   for (const DrawnStep& step : record.steps()) {
     const Viewport& v = step.viewport;
     if (step.kind == DrawnStep::Kind::kClear) {
-      held.draw(mask);
-      for (int y = std::max(v.top, 0); y <= std::min(v.bottom, height - 1); ++y) {
-        auto row = mask.pixels.begin() + static_cast<ptrdiff_t>(y) * width;
-        if (v.left <= v.right)
-          std::fill(row + std::max(v.left, 0), row + std::min(v.right, width - 1) + 1, 0);
+      draw_held();
+      if (!clean) {
+        for (int y = std::max(v.top, 0); y <= std::min(v.bottom, height - 1); ++y) {
+          auto row = mask.pixels.begin() + static_cast<ptrdiff_t>(y) * width;
+          if (v.left <= v.right)
+            std::fill(row + std::max(v.left, 0), row + std::min(v.right, width - 1) + 1, 0);
+        }
+        clean = v.left <= 0 && v.top <= 0 && v.right >= width - 1 && v.bottom >= height - 1;
       }
       continue;
     }
@@ -28,13 +41,14 @@ Screen outline_mask(const DrawingRecord& record, int width, int height) {
     const StackedRows::Survey survey = StackedRows::survey(step.n, points);
     if (survey.holds) {
       if (!held.joins(v, blank, kOutline, step.n))
-        held.draw(mask);
+        draw_held();
       if (held.push(v, blank, kOutline, step.n, points, survey))
         continue;
     }
-    held.draw(mask);
+    draw_held();
     fill_polygon(mask, v, step.n, points, blank, kOutline);
+    clean = false;
   }
-  held.draw(mask);
+  draw_held();
   return mask;
 }
