@@ -5,10 +5,13 @@
 
 #include "graphics/raster/raster.h"
 #include "graphics/raster/stacked_rows.h"
+#include "graphics/screen_memory.h"
 
 Screen outline_mask(const DrawingRecord& record, int width, int height) {
+  // Taken as a screen's memory is, its pages first touched on several
+  // threads.
   Screen mask{width, height,
-              std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height))};
+              new_screen_pixels(static_cast<size_t>(width) * static_cast<size_t>(height))};
   // Interiors and clears leave 0, outlines 1: one style for every fill, so
   // that consecutive rows stay together as the screen's did.
   const FillStyle blank{{0, 0, 0, 0, 0, 0, 0, 0}, 0, 0};
