@@ -1,7 +1,8 @@
 // The area is worked out on rows of bits, 64 pixels a word: each pass over
 // the page is a few operations a word rather than a few a pixel, and the
-// mask's bytes are read once, to pack them. The boundary is traced from the
-// edges leaving each corner, kept as four planes of bits.
+// mask's bytes are read once, to pack them. The boundary is traced along
+// the pixels' edges that part the area from the rest, kept as bits, one for
+// each side of a pixel: which way each runs follows from the area.
 #include "dense_area.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "base/cores.h"
+#include "base/huge_pages.h"
 #include "base/parts.h"
 #include "polyline_simplify.h"
 
@@ -29,10 +31,11 @@ enum : uint8_t { kRight = 1, kDown = 2, kLeft = 4, kUp = 8 };
 constexpr int kBlock = 3;
 constexpr int kGrowth = 2;
 
-// Words left unset until written.
+// Words left unset until written, in huge pages where the system gives
+// them: a fault for every 2 MiB first written rather than every 4 KiB.
 class Words {
  public:
-  explicit Words(size_t n) : data_(new uint64_t[n]) {}
+  explicit Words(size_t n) : data_(new uint64_t[n]) { ask_for_huge_pages(data_.get(), n * sizeof(uint64_t)); }
   uint64_t* data() { return data_.get(); }
   const uint64_t* data() const { return data_.get(); }
 
@@ -63,11 +66,16 @@ uint64_t pack_eight(const uint8_t* p) {
   return ((v & 0x0101010101010101u) * 0x0102040810204080u) >> 56;
 }
 
-// Runs body(first, end, band) over bands of the rows 0 to rows - 1, on
-// several threads; returns when all are done.
+// Bytes a band of rows takes on at least before it is worth a thread.
+constexpr size_t kBytesABand = size_t{2} << 20;
+
+// Runs body(first, end, band) over bands of the rows 0 to rows - 1, each
+// row `bytes` bytes of work, on several threads; returns when all are done.
 template <typename Body>
-void in_bands(int rows, const Body& body) {
-  const int bands = std::max(1, std::min(static_cast<int>(usable_cores()), rows / 64));
+void in_bands(int rows, size_t bytes, const Body& body) {
+  const size_t most = std::min<size_t>(usable_cores(), static_cast<size_t>(rows) / 64);
+  const int bands = static_cast<int>(
+      std::clamp<size_t>(static_cast<size_t>(rows) * bytes / kBytesABand, 1, std::max<size_t>(most, 1)));
   run_in_parts(static_cast<unsigned>(bands), [&](unsigned band) {
     const int b = static_cast<int>(band);
     body(static_cast<int>(int64_t{rows} * b / bands), static_cast<int>(int64_t{rows} * (b + 1) / bands),
@@ -88,13 +96,15 @@ Polylines take_dense_area(Screen& mask, double tolerance) {
   const size_t words = (w + 1 + 63) / 64;
   const auto row = [words](Words& v, int y) { return v.data() + static_cast<size_t>(y) * words; };
   const size_t page = words * static_cast<size_t>(height);
+  const size_t row_bytes = words * sizeof(uint64_t);
   // Left unset: each pass writes every word that a later one reads, and the
-  // passes share the first touch of their pages among the threads.
-  Words lit(page), one(page), other(page);
+  // passes share the first touch of their pages among the threads. The
+  // lit pixels' rows have one more after them, for the edges' at the end.
+  Words lit(page + words), one(page), other(page);
   std::vector<char> short_of_memory(usable_cores() + 1, 0);
   // The outline pixels, and where three of them lie side by side: the top
   // row of a block, at its left end.
-  in_bands(height, [&](int first, int end, unsigned) {
+  in_bands(height, w + 2 * row_bytes, [&](int first, int end, unsigned) {
     for (int y = first; y < end; ++y) {
       const uint8_t* m = mask.pixels.data() + static_cast<size_t>(y) * w;
       uint64_t* l = row(lit, y);
@@ -116,7 +126,7 @@ Polylines take_dense_area(Screen& mask, double tolerance) {
   // Three such down: a block's top left corner; then every pixel of the
   // blocks, each in a block whose corner is up to two left and two up. A
   // band of rows at a time, with the corners of the two rows above it.
-  in_bands(height, [&](int first, int end, unsigned band) {
+  in_bands(height, 4 * row_bytes, [&](int first, int end, unsigned band) {
     try {
       const int from = std::max(0, first - 2);
       std::vector<uint64_t> corner(static_cast<size_t>(end - from) * words), v(words);
@@ -148,7 +158,7 @@ Polylines take_dense_area(Screen& mask, double tolerance) {
   Words* area = &other;
   Words* spare = &one;
   for (int step = 0; step < kGrowth; ++step) {
-    in_bands(height, [&](int first, int end, unsigned) {
+    in_bands(height, 4 * row_bytes, [&](int first, int end, unsigned) {
       for (int y = first; y < end; ++y) {
         const uint64_t* a = row(*area, y);
         const uint64_t* up = y > 0 ? row(*area, y - 1) : a;
@@ -164,55 +174,75 @@ Polylines take_dense_area(Screen& mask, double tolerance) {
   const uint64_t* const in = area->data();
   if (std::all_of(in, in + page, [](uint64_t bits) { return bits == 0; }))
     return loops;
-  // Each corner's edges from the four pixels round it, a band of corner
-  // rows at a time: corner x of row y has pixel x - 1 and x of rows y - 1
-  // and y round it. The four planes of a word of corners lie together.
-  const size_t corner_rows = static_cast<size_t>(height) + 1;
-  Words edges(4 * words * corner_rows);
-  in_bands(height + 1, [&](int first, int end, unsigned) {
+  // The sides of the area's pixels that it does not share with another of
+  // them: across, side x of corner row y the top of pixel (x, y) and the
+  // bottom of (x, y - 1), one of them in the area; down, side x of pixel
+  // row y the left of pixel (x, y) and the right of (x - 1, y). The lit
+  // pixels and the spare rows are done with, and take them.
+  uint64_t* const across = lit.data();  // height + 1 rows
+  uint64_t* const down = spare->data();  // height rows
+  const std::vector<uint64_t> nothing(words, 0);
+  const auto area_row = [&](int64_t y) {
+    return y < 0 || y >= height ? nothing.data() : in + static_cast<size_t>(y) * words;
+  };
+  in_bands(height + 1, 4 * row_bytes, [&](int first, int end, unsigned) {
     for (int y = first; y < end; ++y) {
-      const uint64_t* below = y < height ? in + static_cast<size_t>(y) * words : nullptr;
-      const uint64_t* above = y > 0 ? in + static_cast<size_t>(y - 1) * words : nullptr;
-      uint64_t* e = edges.data() + 4 * static_cast<size_t>(y) * words;
-      for (size_t j = 0; j < words; ++j) {
-        const uint64_t br = below ? below[j] : 0, bl = below ? from_left(below, j, 1) : 0;
-        const uint64_t tr = above ? above[j] : 0, tl = above ? from_left(above, j, 1) : 0;
-        e[4 * j + 0] = br & ~tr;  // right
-        e[4 * j + 1] = bl & ~br;  // down
-        e[4 * j + 2] = tl & ~bl;  // left
-        e[4 * j + 3] = tr & ~tl;  // up
-      }
-    }
-  });
-  in_bands(height, [&](int first, int end, unsigned) {
-    for (int y = first; y < end; ++y) {
-      const uint64_t* a = in + static_cast<size_t>(y) * words;
+      const uint64_t *below = area_row(y), *above = area_row(y - 1);
+      uint64_t* a = across + static_cast<size_t>(y) * words;
+      for (size_t j = 0; j < words; ++j) a[j] = below[j] ^ above[j];
+      if (y == height) continue;
+      uint64_t* d = down + static_cast<size_t>(y) * words;
+      for (size_t j = 0; j < words; ++j) d[j] = below[j] ^ from_left(below, j, 1);
+      // The area's pixels leave the mask, for the strokes.
       uint8_t* m = mask.pixels.data() + static_cast<size_t>(y) * w;
       for (size_t j = 0; j < words; ++j)
-        for (uint64_t bits = a[j]; bits != 0; bits &= bits - 1)
+        for (uint64_t bits = below[j]; bits != 0; bits &= bits - 1)
           m[64 * j + static_cast<size_t>(std::countr_zero(bits))] &= static_cast<uint8_t>(~1u);
     }
   });
 
-  uint64_t* const e = edges.data();
+  // The edges leaving corner (x, y), each a side not yet traced, running
+  // with the area on its right: right along the top of an area's pixel,
+  // left along the bottom of one, down along the right of one, up along
+  // the left of one.
+  const auto has = [](const uint64_t* side, int64_t x) {
+    return x >= 0 && (side[static_cast<size_t>(x) / 64] >> (x % 64) & 1) != 0;
+  };
   const auto bits_at = [&](int64_t x, int64_t y) {
-    const uint64_t* group = e + 4 * (static_cast<size_t>(y) * words + static_cast<size_t>(x) / 64);
-    const int b = static_cast<int>(x % 64);
-    return static_cast<uint8_t>((group[0] >> b & 1) * kRight | (group[1] >> b & 1) * kDown |
-                                (group[2] >> b & 1) * kLeft | (group[3] >> b & 1) * kUp);
+    const uint64_t *below = area_row(y), *above = area_row(y - 1);
+    const uint64_t* a = across + static_cast<size_t>(y) * words;
+    const uint64_t* d = y < height ? down + static_cast<size_t>(y) * words : nothing.data();
+    const uint64_t* u = y > 0 ? down + static_cast<size_t>(y - 1) * words : nothing.data();
+    return static_cast<uint8_t>((has(a, x) && has(below, x)) * kRight |
+                                (has(d, x) && has(below, x - 1)) * kDown |
+                                (has(a, x - 1) && has(above, x - 1)) * kLeft |
+                                (has(u, x) && has(above, x)) * kUp);
   };
   const auto take_edge = [&](int64_t x, int64_t y, uint8_t edge) {
-    uint64_t* group = e + 4 * (static_cast<size_t>(y) * words + static_cast<size_t>(x) / 64);
-    group[std::countr_zero(edge)] &= ~(uint64_t{1} << (x % 64));
+    uint64_t* side = edge == kRight || edge == kLeft ? across + static_cast<size_t>(y) * words
+                     : edge == kDown                  ? down + static_cast<size_t>(y) * words
+                                                      : down + static_cast<size_t>(y - 1) * words;
+    const int64_t at = edge == kLeft ? x - 1 : x;
+    side[static_cast<size_t>(at) / 64] &= ~(uint64_t{1} << (at % 64));
+  };
+  // Which corners of word j of corner row y have an edge left.
+  const auto corners_left = [&](size_t y, size_t j) {
+    const uint64_t *below = area_row(static_cast<int64_t>(y)),
+                   *above = area_row(static_cast<int64_t>(y) - 1);
+    const uint64_t* a = across + y * words;
+    const uint64_t* d = y < static_cast<size_t>(height) ? down + y * words : nothing.data();
+    const uint64_t* u = y > 0 ? down + (y - 1) * words : nothing.data();
+    return (a[j] & below[j]) | (d[j] & from_left(below, j, 1)) |
+           (from_left(a, j, 1) & from_left(above, j, 1)) | (u[j] & above[j]);
   };
   Polylines traced;
   std::vector<int64_t> corners;  // of the loop being traced, where it turns, (x, y) pairs
   // The corners row by row, each from left to right, a loop traced from
   // each that has an edge left.
+  const size_t corner_rows = static_cast<size_t>(height) + 1;
   for (size_t cy = 0; cy < corner_rows; ++cy) {
     for (size_t j = 0; j < words; ++j) {
-      const uint64_t* group = e + 4 * (cy * words + j);
-      uint64_t left = group[0] | group[1] | group[2] | group[3];
+      uint64_t left = corners_left(cy, j);
       while (left != 0) {
         const int b = std::countr_zero(left);
         int64_t x = static_cast<int64_t>(64 * j) + b, y = static_cast<int64_t>(cy);
@@ -271,7 +301,7 @@ Polylines take_dense_area(Screen& mask, double tolerance) {
         traced.ends.push_back(static_cast<uint32_t>(traced.points()));
         // The corners after this one, as the loops traced have left them.
         const uint64_t after = b == 63 ? 0 : ~((uint64_t{2} << b) - 1);
-        left = (group[0] | group[1] | group[2] | group[3]) & after;
+        left = corners_left(cy, j) & after;
       }
     }
   }
