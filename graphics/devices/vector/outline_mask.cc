@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/cores.h"
 #include "graphics/raster/raster.h"
 #include "graphics/raster/stacked_rows.h"
 #include "graphics/screen_memory.h"
@@ -20,10 +21,16 @@ Screen outline_mask(const DrawingRecord& record, int width, int height) {
   // Whether every pixel is 0 still, as a clear of the whole page leaves it:
   // a clear then changes nothing, and the rows held need write only their
   // outlines, every other pixel they take being 0 already.
+  // Such rows are drawn front to back in bands however few they are: the
+  // raster fills a low stack whole, one row after another, where painting
+  // every pixel of it would cost less than the bands, and here the bands
+  // paint only the outlines. A thread for every 64 Ki pixels of the page.
   bool clean = true;
+  const unsigned bands_threads = static_cast<unsigned>(std::clamp<size_t>(
+      static_cast<size_t>(width) * static_cast<size_t>(height) >> 16, 1, usable_cores()));
   const auto draw_held = [&] {
     if (held.empty()) return;
-    held.draw(mask, 0, clean ? std::optional<uint8_t>(0) : std::nullopt);
+    held.draw(mask, clean ? bands_threads : 0, clean ? std::optional<uint8_t>(0) : std::nullopt);
     clean = false;
   };
   for (const DrawnStep& step : record.steps()) {
