@@ -33,15 +33,11 @@ constexpr int kGrowth = 2;
 
 // Words left unset until written, in huge pages where the system gives
 // them: a fault for every 2 MiB first written rather than every 4 KiB.
-class Words {
- public:
-  explicit Words(size_t n) : data_(new uint64_t[n]) { ask_for_huge_pages(data_.get(), n * sizeof(uint64_t)); }
-  uint64_t* data() { return data_.get(); }
-  const uint64_t* data() const { return data_.get(); }
-
- private:
-  std::unique_ptr<uint64_t[]> data_;
-};
+std::unique_ptr<uint64_t[]> words_unset(size_t n) {
+  std::unique_ptr<uint64_t[]> words(new uint64_t[n]);
+  ask_for_huge_pages(words.get(), n * sizeof(uint64_t));
+  return words;
+}
 
 // A word of a row of bits shifted by k (1 or 2) toward higher pixels (bit
 // x then holds pixel x - k) or toward lower ones (pixel x + k), the bits
@@ -85,22 +81,24 @@ void in_bands(int rows, size_t bytes, const Body& body) {
 
 }  // namespace
 
-Polylines take_dense_area(Screen& mask, double tolerance) {
-  const int width = mask.width, height = mask.height;
-  const size_t w = static_cast<size_t>(width);
-  Polylines loops;
+DenseArea::DenseArea(Screen& mask)
+    : height_(mask.height),
+      // Every row of bits, of the pixels and of the corners alike, has room
+      // for the w + 1 corners of a row: the bits past a row's pixels stay
+      // clear.
+      words_((static_cast<size_t>(std::max(mask.width, 0)) + 1 + 63) / 64) {
+  const int width = mask.width, height = height_;
+  const size_t w = static_cast<size_t>(width), words = words_;
   if (width < kBlock || height < kBlock)
-    return loops;
-  // Every row of bits, of the pixels and of the corners alike, has room for
-  // the w + 1 corners of a row: the bits past a row's pixels stay clear.
-  const size_t words = (w + 1 + 63) / 64;
-  const auto row = [words](Words& v, int y) { return v.data() + static_cast<size_t>(y) * words; };
+    return;
+  using Words = std::unique_ptr<uint64_t[]>;
+  const auto row = [words](Words& v, int y) { return v.get() + static_cast<size_t>(y) * words; };
   const size_t page = words * static_cast<size_t>(height);
   const size_t row_bytes = words * sizeof(uint64_t);
   // Left unset: each pass writes every word that a later one reads, and the
   // passes share the first touch of their pages among the threads. The
   // lit pixels' rows have one more after them, for the edges' at the end.
-  Words lit(page + words), one(page), other(page);
+  Words lit = words_unset(page + words), one = words_unset(page), other = words_unset(page);
   std::vector<char> short_of_memory(usable_cores() + 1, 0);
   // The outline pixels, and where three of them lie side by side: the top
   // row of a block, at its left end.
@@ -171,16 +169,16 @@ Polylines take_dense_area(Screen& mask, double tolerance) {
     });
     std::swap(area, spare);
   }
-  const uint64_t* const in = area->data();
+  const uint64_t* const in = area->get();
   if (std::all_of(in, in + page, [](uint64_t bits) { return bits == 0; }))
-    return loops;
+    return;
   // The sides of the area's pixels that it does not share with another of
   // them: across, side x of corner row y the top of pixel (x, y) and the
   // bottom of (x, y - 1), one of them in the area; down, side x of pixel
   // row y the left of pixel (x, y) and the right of (x - 1, y). The lit
   // pixels and the spare rows are done with, and take them.
-  uint64_t* const across = lit.data();  // height + 1 rows
-  uint64_t* const down = spare->data();  // height rows
+  uint64_t* const across = lit.get();  // height + 1 rows
+  uint64_t* const down = spare->get();  // height rows
   const std::vector<uint64_t> nothing(words, 0);
   const auto area_row = [&](int64_t y) {
     return y < 0 || y >= height ? nothing.data() : in + static_cast<size_t>(y) * words;
@@ -200,7 +198,24 @@ Polylines take_dense_area(Screen& mask, double tolerance) {
           m[64 * j + static_cast<size_t>(std::countr_zero(bits))] &= static_cast<uint8_t>(~1u);
     }
   });
+  area_ = std::move(*area);
+  across_ = std::move(lit);
+  down_ = std::move(*spare);
+}
 
+Polylines DenseArea::trace(double tolerance) {
+  Polylines loops;
+  if (!area_)
+    return loops;
+  const int height = height_;
+  const size_t words = words_;
+  const uint64_t* const in = area_.get();
+  uint64_t* const across = across_.get();
+  uint64_t* const down = down_.get();
+  const std::vector<uint64_t> nothing(words, 0);
+  const auto area_row = [&](int64_t y) {
+    return y < 0 || y >= height ? nothing.data() : in + static_cast<size_t>(y) * words;
+  };
   // The edges leaving corner (x, y), each a side not yet traced, running
   // with the area on its right: right along the top of an area's pixel,
   // left along the bottom of one, down along the right of one, up along
@@ -305,5 +320,12 @@ Polylines take_dense_area(Screen& mask, double tolerance) {
       }
     }
   }
+  area_.reset();
+  across_.reset();
+  down_.reset();
   return simplified(traced, tolerance);
+}
+
+Polylines take_dense_area(Screen& mask, double tolerance) {
+  return DenseArea(mask).trace(tolerance);
 }

@@ -1,7 +1,9 @@
 #include "vector_draw.h"
 
 #include <algorithm>
+#include <new>
 
+#include "base/parts.h"
 #include "cairo_canvas.h"
 #include "dense_area.h"
 
@@ -125,9 +127,26 @@ void draw_record(VectorCanvas& canvas, const DrawingRecord& record, int width, i
   Polylines dense;
   {
     Screen mask = outline_mask(record, width, height);
-    if (colour && !options.lines)
-      dense = take_dense_area(mask, kAreaTolerance);
-    outlines = visible_outlines(record, mask);
+    if (colour && !options.lines) {
+      // The area's loops are traced on a thread of their own while the
+      // outlines are walked, which neither needs the other for.
+      DenseArea area(mask);
+      bool short_of_memory[2] = {false, false};
+      run_in_parts(2, [&](unsigned part) {
+        try {
+          if (part == 0)
+            outlines = visible_outlines(record, mask);
+          else
+            dense = area.trace(kAreaTolerance);
+        } catch (const std::bad_alloc&) {
+          short_of_memory[part] = true;
+        }
+      });
+      if (short_of_memory[0] || short_of_memory[1])
+        throw std::bad_alloc();
+    } else {
+      outlines = visible_outlines(record, mask);
+    }
   }
   const Viewport page{0, 0, width - 1, height - 1};
   if (options.lines)
