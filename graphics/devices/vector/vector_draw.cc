@@ -4,9 +4,7 @@
 #include <new>
 
 #include "base/parts.h"
-#include "cairo_canvas.h"
 #include "dense_area.h"
-
 #include "outline_mask.h"
 #include "polyline_join.h"
 #include "polyline_simplify.h"
@@ -182,10 +180,4 @@ void draw_record(VectorCanvas& canvas, const DrawingRecord& record, int width, i
   // end: it is painted over everything.
   if (colour)
     canvas.fill_area(*colour, dense);
-}
-
-void draw_record(cairo_t* cr, const DrawingRecord& record, int width, int height,
-                 const DrawOptions& options) {
-  CairoCanvas canvas(cr, width, height);
-  draw_record(canvas, record, width, height, options);
 }
