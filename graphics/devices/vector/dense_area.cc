@@ -302,11 +302,13 @@ Polylines DenseArea::trace(double tolerance) {
           if (traced.points() > first && traced.xy[traced.xy.size() - 2] == fx &&
               traced.xy.back() == fy)
             return;
-          traced.xy.insert(traced.xy.end(), {fx, fy});
+          traced.xy.push_back(fx);
+          traced.xy.push_back(fy);
         };
         for (size_t i = 0; i < n; ++i) {
+          const size_t next = i + 1 == n ? 0 : i + 1;
           const int64_t ax = corners[2 * i], ay = corners[2 * i + 1];
-          const int64_t bx = corners[2 * ((i + 1) % n)], by = corners[2 * ((i + 1) % n) + 1];
+          const int64_t bx = corners[2 * next], by = corners[2 * next + 1];
           const double dx = bx > ax ? 0.5 : bx < ax ? -0.5 : 0, dy = by > ay ? 0.5 : by < ay ? -0.5 : 0;
           add(static_cast<double>(ax) + dx, static_cast<double>(ay) + dy);
           add(static_cast<double>(bx) - dx, static_cast<double>(by) - dy);
