@@ -413,12 +413,33 @@ std::vector<Polylines> visible_outlines(const DrawingRecord& record, Screen& mas
     across[s] = {int64_t{steps[s].viewport.left} + lo, int64_t{steps[s].viewport.left} + hi};
   }
   LiveBits live = live_bits(mask);
+  // The strips taken heaviest first, each thread the next when done with
+  // one, so that a heavy strip is not the last begun: a strip's work is
+  // about its fills' edges in it, each fill's spread evenly over its
+  // columns.
+  std::vector<double> weight(strips, 0.0);
+  for (size_t s = 0; s < steps.size(); ++s) {
+    if (across[s].first > across[s].second) continue;
+    const double per_column =
+        static_cast<double>(steps[s].n) / static_cast<double>(across[s].second - across[s].first + 1);
+    for (int64_t x = std::max<int64_t>(across[s].first, 0) / kStrip;
+         x < static_cast<int64_t>(strips) && x * kStrip <= across[s].second; ++x) {
+      const int64_t from = std::max<int64_t>(across[s].first, x * kStrip);
+      const int64_t to = std::min<int64_t>(across[s].second, x * kStrip + kStrip - 1);
+      weight[static_cast<size_t>(x)] += per_column * static_cast<double>(to - from + 1);
+    }
+  }
+  std::vector<size_t> order(strips);
+  for (size_t k = 0; k < strips; ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return weight[a] > weight[b]; });
   std::atomic<size_t> next{0};
   std::atomic<bool> short_of_memory{false};
   const unsigned threads = static_cast<unsigned>(std::min<size_t>(usable_cores(), strips));
   run_in_parts(threads, [&](unsigned) {
     try {
-      for (size_t strip; (strip = next.fetch_add(1)) < strips;) {
+      for (size_t taken; (taken = next.fetch_add(1)) < strips;) {
+        const size_t strip = order[taken];
         const int first = static_cast<int>(strip) * kStrip;
         PolygonWalk walk(mask, live, first, first + kStrip - 1);
         for (size_t s = steps.size(); s-- > 0;) {
