@@ -144,3 +144,9 @@ void CairoCanvas::fill_area(uint8_t colour, const Polylines& loops) {
   set_colour(cr_, colour);
   cairo_fill(cr_);
 }
+
+void draw_record(cairo_t* cr, const DrawingRecord& record, int width, int height,
+                 const DrawOptions& options) {
+  CairoCanvas canvas(cr, width, height);
+  draw_record(canvas, record, width, height, options);
+}

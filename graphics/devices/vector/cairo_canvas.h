@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "vector_canvas.h"
+#include "vector_draw.h"
 
 class CairoCanvas : public VectorCanvas {
  public:
@@ -28,3 +29,8 @@ class CairoCanvas : public VectorCanvas {
   cairo_pattern_t* pattern_ = nullptr;
   FillStyle pattern_style_{};
 };
+
+// draw_record by cairo onto its surface; cairo's problems are left in its
+// context's status.
+void draw_record(cairo_t* cr, const DrawingRecord& record, int width, int height,
+                 const DrawOptions& options = {});

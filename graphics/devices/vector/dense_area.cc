@@ -1,6 +1,12 @@
+// The area is worked out on rows of bits, 64 pixels a word: each pass over
+// the page is a few operations a word rather than a few a pixel, and the
+// mask's bytes are read once, to pack them. The boundary is traced along
+// the pixels' edges that part the area from the rest, kept as bits, one for
+// each side of a pixel: which way each runs follows from the area.
 #include "dense_area.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -8,14 +14,15 @@
 #include <vector>
 
 #include "base/cores.h"
+#include "base/huge_pages.h"
 #include "base/parts.h"
 #include "polyline_simplify.h"
 
 namespace {
 
-// The boundary's edges leaving each corner of the pixel grid, (W + 1) x
-// (H + 1) of them, as bits: each edge runs with the area on its right
-// (y downward), so that every corner has as many edges in as out.
+// The boundary's edges leaving a corner of the pixel grid: each edge runs
+// with the area on its right (y downward), so that every corner has as many
+// edges in as out.
 enum : uint8_t { kRight = 1, kDown = 2, kLeft = 4, kUp = 8 };
 
 // Rows that run together fill areas many pixels across. Two lines that
@@ -24,26 +31,47 @@ enum : uint8_t { kRight = 1, kDown = 2, kLeft = 4, kUp = 8 };
 constexpr int kBlock = 3;
 constexpr int kGrowth = 2;
 
-// Bytes left unset until written.
-class Bytes {
- public:
-  explicit Bytes(size_t n) : data_(new uint8_t[n]), size_(n) {}
-  uint8_t* data() { return data_.get(); }
-  const uint8_t* data() const { return data_.get(); }
-  size_t size() const { return size_; }
-  uint8_t& operator[](size_t i) { return data_[i]; }
-  uint8_t operator[](size_t i) const { return data_[i]; }
+// Words left unset until written, in huge pages where the system gives
+// them: a fault for every 2 MiB first written rather than every 4 KiB.
+std::unique_ptr<uint64_t[]> words_unset(size_t n) {
+  std::unique_ptr<uint64_t[]> words(new uint64_t[n]);
+  ask_for_huge_pages(words.get(), n * sizeof(uint64_t));
+  return words;
+}
 
- private:
-  std::unique_ptr<uint8_t[]> data_;
-  size_t size_;
-};
+// A word of a row of bits shifted by k (1 or 2) toward higher pixels (bit
+// x then holds pixel x - k) or toward lower ones (pixel x + k), the bits
+// carried over from the next word; nothing comes in past the row's ends.
+uint64_t from_left(const uint64_t* row, size_t j, int k) {
+  return row[j] << k | (j > 0 ? row[j - 1] >> (64 - k) : 0);
+}
+uint64_t from_right(const uint64_t* row, size_t j, size_t words, int k) {
+  return row[j] >> k | (j + 1 < words ? row[j + 1] << (64 - k) : 0);
+}
 
-// Runs body(first, end) over bands of the rows 0 to rows - 1, on several
-// threads; returns when all are done.
+// Bit 0 of each of the 8 bytes at p, the first byte's in bit 0.
+uint64_t pack_eight(const uint8_t* p) {
+  uint64_t v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, sizeof v);
+  } else {
+    for (int i = 0; i < 8; ++i) v |= uint64_t{p[i]} << (8 * i);
+  }
+  // Each byte's bit to a place of its own in the top byte: the products'
+  // bits never meet, so nothing carries.
+  return ((v & 0x0101010101010101u) * 0x0102040810204080u) >> 56;
+}
+
+// Bytes a band of rows takes on at least before it is worth a thread.
+constexpr size_t kBytesABand = size_t{2} << 20;
+
+// Runs body(first, end, band) over bands of the rows 0 to rows - 1, each
+// row `bytes` bytes of work, on several threads; returns when all are done.
 template <typename Body>
-void in_bands(int rows, const Body& body) {
-  const int bands = std::max(1, std::min(static_cast<int>(usable_cores()), rows / 64));
+void in_bands(int rows, size_t bytes, const Body& body) {
+  const size_t most = std::min<size_t>(usable_cores(), static_cast<size_t>(rows) / 64);
+  const int bands = static_cast<int>(
+      std::clamp<size_t>(static_cast<size_t>(rows) * bytes / kBytesABand, 1, std::max<size_t>(most, 1)));
   run_in_parts(static_cast<unsigned>(bands), [&](unsigned band) {
     const int b = static_cast<int>(band);
     body(static_cast<int>(int64_t{rows} * b / bands), static_cast<int>(int64_t{rows} * (b + 1) / bands),
@@ -53,54 +81,68 @@ void in_bands(int rows, const Body& body) {
 
 }  // namespace
 
-Polylines take_dense_area(Screen& mask, double tolerance) {
-  const int width = mask.width, height = mask.height;
-  const size_t w = static_cast<size_t>(width);
-  Polylines loops;
+DenseArea::DenseArea(Screen& mask)
+    : height_(mask.height),
+      // Every row of bits, of the pixels and of the corners alike, has room
+      // for the w + 1 corners of a row: the bits past a row's pixels stay
+      // clear.
+      words_((static_cast<size_t>(std::max(mask.width, 0)) + 1 + 63) / 64) {
+  const int width = mask.width, height = height_;
+  const size_t w = static_cast<size_t>(width), words = words_;
   if (width < kBlock || height < kBlock)
-    return loops;
-  const uint8_t* const lit = mask.pixels.data();
-  // Left unset: each pass writes every byte that a later one reads, and the
-  // passes share the first touch of their pages among the threads.
-  Bytes one(mask.pixels.size()), other(mask.pixels.size());
-  const auto row = [w](Bytes& v, int y) { return v.data() + static_cast<size_t>(y) * w; };
-  // Three lit across, then three such down: a block's top left corner;
-  // then every pixel of the blocks. A band of rows at a time, each with
-  // the two rows round it that its blocks reach.
+    return;
+  using Words = std::unique_ptr<uint64_t[]>;
+  const auto row = [words](Words& v, int y) { return v.get() + static_cast<size_t>(y) * words; };
+  const size_t page = words * static_cast<size_t>(height);
+  const size_t row_bytes = words * sizeof(uint64_t);
+  // Left unset: each pass writes every word that a later one reads, and the
+  // passes share the first touch of their pages among the threads. The
+  // lit pixels' rows have one more after them, for the edges' at the end.
+  Words lit = words_unset(page + words), one = words_unset(page), other = words_unset(page);
   std::vector<char> short_of_memory(usable_cores() + 1, 0);
-  in_bands(height, [&](int first, int end, unsigned band) {
-    try {
-      const int from = std::max(0, first - 2), to = std::min(height, end + 2);
-      std::vector<uint8_t> across(static_cast<size_t>(to - from) * w), corner(across.size());
-      const auto at = [&](std::vector<uint8_t>& v, int y) {
-        return v.data() + static_cast<size_t>(y - from) * w;
-      };
-      for (int y = from; y < to; ++y) {
-        const uint8_t* m = lit + static_cast<size_t>(y) * w;
-        uint8_t* h = at(across, y);
-        for (size_t x = 0; x + 2 < w; ++x) h[x] = m[x] & m[x + 1] & m[x + 2] & 1;
-        h[w - 2] = h[w - 1] = 0;
-      }
-      for (int y = from; y < end; ++y) {
-        uint8_t* c = at(corner, y);
-        if (y + 2 >= height) {
-          std::fill(c, c + w, 0);
-          continue;
+  // The outline pixels, and where three of them lie side by side: the top
+  // row of a block, at its left end.
+  in_bands(height, w + 2 * row_bytes, [&](int first, int end, unsigned) {
+    for (int y = first; y < end; ++y) {
+      const uint8_t* m = mask.pixels.data() + static_cast<size_t>(y) * w;
+      uint64_t* l = row(lit, y);
+      for (size_t j = 0; j < words; ++j) {
+        const size_t x = 64 * j;
+        uint64_t bits = 0;
+        if (x + 64 <= w) {
+          for (int k = 0; k < 8; ++k) bits |= pack_eight(m + x + 8 * k) << (8 * k);
+        } else {
+          for (size_t i = x; i < w; ++i) bits |= uint64_t{m[i] & 1u} << (i - x);
         }
-        const uint8_t *h0 = at(across, y), *h1 = at(across, y + 1), *h2 = at(across, y + 2);
-        for (size_t x = 0; x < w; ++x) c[x] = h0[x] & h1[x] & h2[x];
+        l[j] = bits;
+      }
+      uint64_t* h = row(one, y);
+      for (size_t j = 0; j < words; ++j)
+        h[j] = l[j] & from_right(l, j, words, 1) & from_right(l, j, words, 2);
+    }
+  });
+  // Three such down: a block's top left corner; then every pixel of the
+  // blocks, each in a block whose corner is up to two left and two up. A
+  // band of rows at a time, with the corners of the two rows above it.
+  in_bands(height, 4 * row_bytes, [&](int first, int end, unsigned band) {
+    try {
+      const int from = std::max(0, first - 2);
+      std::vector<uint64_t> corner(static_cast<size_t>(end - from) * words), v(words);
+      const auto corners = [&](int y) { return corner.data() + static_cast<size_t>(y - from) * words; };
+      for (int y = from; y < end; ++y) {
+        uint64_t* c = corners(y);
+        if (y + 2 >= height) continue;  // left clear
+        const uint64_t *h0 = row(one, y), *h1 = row(one, y + 1), *h2 = row(one, y + 2);
+        for (size_t j = 0; j < words; ++j) c[j] = h0[j] & h1[j] & h2[j];
       }
       for (int y = first; y < end; ++y) {
-        // A pixel is in a block whose corner is up to two left and two up.
-        uint8_t* v = at(across, y);  // its rows are done with
-        const uint8_t* c0 = at(corner, y);
-        const uint8_t* c1 = y - 1 >= from ? at(corner, y - 1) : c0;
-        const uint8_t* c2 = y - 2 >= from ? at(corner, y - 2) : c1;
-        for (size_t x = 0; x < w; ++x) v[x] = c0[x] | c1[x] | c2[x];
-        uint8_t* a = row(other, y);
-        a[0] = v[0];
-        a[1] = v[0] | v[1];
-        for (size_t x = 2; x < w; ++x) a[x] = v[x] | v[x - 1] | v[x - 2];
+        const uint64_t* c0 = corners(y);
+        const uint64_t* c1 = y - 1 >= from ? corners(y - 1) : c0;
+        const uint64_t* c2 = y - 2 >= from ? corners(y - 2) : c1;
+        for (size_t j = 0; j < words; ++j) v[j] = c0[j] | c1[j] | c2[j];
+        uint64_t* a = row(other, y);
+        for (size_t j = 0; j < words; ++j)
+          a[j] = v[j] | from_left(v.data(), j, 1) | from_left(v.data(), j, 2);
       }
     } catch (const std::bad_alloc&) {
       short_of_memory[band] = 1;
@@ -111,133 +153,181 @@ Polylines take_dense_area(Screen& mask, double tolerance) {
   // The outline pixels beside the blocks join them, twice over: the ends
   // of the rows that run into an area, and the odd pixels between its
   // blocks, are drawn with it rather than as strokes a pixel long.
-  Bytes* area = &other;
-  Bytes* spare = &one;
+  Words* area = &other;
+  Words* spare = &one;
   for (int step = 0; step < kGrowth; ++step) {
-    in_bands(height, [&](int first, int end, unsigned) {
+    in_bands(height, 4 * row_bytes, [&](int first, int end, unsigned) {
       for (int y = first; y < end; ++y) {
-        const uint8_t* a = row(*area, y);
-        const uint8_t* up = y > 0 ? row(*area, y - 1) : a;
-        const uint8_t* down = y + 1 < height ? row(*area, y + 1) : a;
-        const uint8_t* m = lit + static_cast<size_t>(y) * w;
-        uint8_t* g = row(*spare, y);
-        g[0] = a[0] | (m[0] & (up[0] | down[0] | a[1]));
-        for (size_t x = 1; x + 1 < w; ++x)
-          g[x] = a[x] | (m[x] & (up[x] | down[x] | a[x - 1] | a[x + 1]));
-        g[w - 1] = a[w - 1] | (m[w - 1] & (up[w - 1] | down[w - 1] | a[w - 2]));
+        const uint64_t* a = row(*area, y);
+        const uint64_t* up = y > 0 ? row(*area, y - 1) : a;
+        const uint64_t* down = y + 1 < height ? row(*area, y + 1) : a;
+        const uint64_t* l = row(lit, y);
+        uint64_t* g = row(*spare, y);
+        for (size_t j = 0; j < words; ++j)
+          g[j] = a[j] | (l[j] & (up[j] | down[j] | from_left(a, j, 1) | from_right(a, j, words, 1)));
       }
     });
     std::swap(area, spare);
   }
-  if (std::find(area->data(), area->data() + area->size(), 1) == area->data() + area->size())
-    return loops;
-  // Each corner's edges from the four pixels round it, a band of corner
-  // rows at a time.
-  const size_t cw = w + 1;
-  // Each corner row padded with a row of nothing above and below the
-  // page, and a column of nothing either side.
-  Bytes out(cw * (static_cast<size_t>(height) + 1));
-  const Bytes& in = *area;
-  in_bands(height + 1, [&](int first, int end, unsigned band) {
-    std::vector<uint8_t> above, below;
-    try {
-      above.assign(w + 2, 0);
-      below.assign(w + 2, 0);
-    } catch (const std::bad_alloc&) {
-      short_of_memory[band] = 1;
-      return;
-    }
+  const uint64_t* const in = area->get();
+  if (std::all_of(in, in + page, [](uint64_t bits) { return bits == 0; }))
+    return;
+  // The sides of the area's pixels that it does not share with another of
+  // them: across, side x of corner row y the top of pixel (x, y) and the
+  // bottom of (x, y - 1), one of them in the area; down, side x of pixel
+  // row y the left of pixel (x, y) and the right of (x - 1, y). The lit
+  // pixels and the spare rows are done with, and take them.
+  uint64_t* const across = lit.get();  // height + 1 rows
+  uint64_t* const down = spare->get();  // height rows
+  const std::vector<uint64_t> nothing(words, 0);
+  const auto area_row = [&](int64_t y) {
+    return y < 0 || y >= height ? nothing.data() : in + static_cast<size_t>(y) * words;
+  };
+  in_bands(height + 1, 4 * row_bytes, [&](int first, int end, unsigned) {
     for (int y = first; y < end; ++y) {
-      uint8_t* o = out.data() + static_cast<size_t>(y) * cw;
-      // Pixel x of a row at x + 1, nothing at 0 and w + 1.
-      if (y > 0) std::copy_n(in.data() + static_cast<size_t>(y - 1) * w, w, above.data() + 1);
-      else std::fill(above.begin(), above.end(), 0);
-      if (y < height) std::copy_n(in.data() + static_cast<size_t>(y) * w, w, below.data() + 1);
-      else std::fill(below.begin(), below.end(), 0);
-      const uint8_t* a = above.data();
-      const uint8_t* b = below.data();
-      for (size_t x = 0; x <= w; ++x) {
-        const uint8_t tl = a[x], tr = a[x + 1], bl = b[x], br = b[x + 1];
-        o[x] = static_cast<uint8_t>((br & ~tr & 1) * kRight | (bl & ~br & 1) * kDown |
-                                    (tl & ~bl & 1) * kLeft | (tr & ~tl & 1) * kUp);
-      }
+      const uint64_t *below = area_row(y), *above = area_row(y - 1);
+      uint64_t* a = across + static_cast<size_t>(y) * words;
+      for (size_t j = 0; j < words; ++j) a[j] = below[j] ^ above[j];
+      if (y == height) continue;
+      uint64_t* d = down + static_cast<size_t>(y) * words;
+      for (size_t j = 0; j < words; ++j) d[j] = below[j] ^ from_left(below, j, 1);
+      // The area's pixels leave the mask, for the strokes.
+      uint8_t* m = mask.pixels.data() + static_cast<size_t>(y) * w;
+      for (size_t j = 0; j < words; ++j)
+        for (uint64_t bits = below[j]; bits != 0; bits &= bits - 1)
+          m[64 * j + static_cast<size_t>(std::countr_zero(bits))] &= static_cast<uint8_t>(~1u);
     }
   });
-  if (std::find(short_of_memory.begin(), short_of_memory.end(), 1) != short_of_memory.end())
-    throw std::bad_alloc();
-  in_bands(height, [&](int first, int end, unsigned) {
-    for (size_t p = static_cast<size_t>(first) * w; p < static_cast<size_t>(end) * w; ++p)
-      mask.pixels[p] = static_cast<uint8_t>(mask.pixels[p] & ~in[p]);
-  });
+  area_ = std::move(*area);
+  across_ = std::move(lit);
+  down_ = std::move(*spare);
+}
 
+Polylines DenseArea::trace(double tolerance) {
+  Polylines loops;
+  if (!area_)
+    return loops;
+  const int height = height_;
+  const size_t words = words_;
+  const uint64_t* const in = area_.get();
+  uint64_t* const across = across_.get();
+  uint64_t* const down = down_.get();
+  const std::vector<uint64_t> nothing(words, 0);
+  const auto area_row = [&](int64_t y) {
+    return y < 0 || y >= height ? nothing.data() : in + static_cast<size_t>(y) * words;
+  };
+  // The edges leaving corner (x, y), each a side not yet traced, running
+  // with the area on its right: right along the top of an area's pixel,
+  // left along the bottom of one, down along the right of one, up along
+  // the left of one.
+  const auto has = [](const uint64_t* side, int64_t x) {
+    return x >= 0 && (side[static_cast<size_t>(x) / 64] >> (x % 64) & 1) != 0;
+  };
+  const auto bits_at = [&](int64_t x, int64_t y) {
+    const uint64_t *below = area_row(y), *above = area_row(y - 1);
+    const uint64_t* a = across + static_cast<size_t>(y) * words;
+    const uint64_t* d = y < height ? down + static_cast<size_t>(y) * words : nothing.data();
+    const uint64_t* u = y > 0 ? down + static_cast<size_t>(y - 1) * words : nothing.data();
+    return static_cast<uint8_t>((has(a, x) && has(below, x)) * kRight |
+                                (has(d, x) && has(below, x - 1)) * kDown |
+                                (has(a, x - 1) && has(above, x - 1)) * kLeft |
+                                (has(u, x) && has(above, x)) * kUp);
+  };
+  const auto take_edge = [&](int64_t x, int64_t y, uint8_t edge) {
+    uint64_t* side = edge == kRight || edge == kLeft ? across + static_cast<size_t>(y) * words
+                     : edge == kDown                  ? down + static_cast<size_t>(y) * words
+                                                      : down + static_cast<size_t>(y - 1) * words;
+    const int64_t at = edge == kLeft ? x - 1 : x;
+    side[static_cast<size_t>(at) / 64] &= ~(uint64_t{1} << (at % 64));
+  };
+  // Which corners of word j of corner row y have an edge left.
+  const auto corners_left = [&](size_t y, size_t j) {
+    const uint64_t *below = area_row(static_cast<int64_t>(y)),
+                   *above = area_row(static_cast<int64_t>(y) - 1);
+    const uint64_t* a = across + y * words;
+    const uint64_t* d = y < static_cast<size_t>(height) ? down + y * words : nothing.data();
+    const uint64_t* u = y > 0 ? down + (y - 1) * words : nothing.data();
+    return (a[j] & below[j]) | (d[j] & from_left(below, j, 1)) |
+           (from_left(a, j, 1) & from_left(above, j, 1)) | (u[j] & above[j]);
+  };
   Polylines traced;
   std::vector<int64_t> corners;  // of the loop being traced, where it turns, (x, y) pairs
-  const size_t corners_in_all = out.size();
-  for (size_t start = 0; start < corners_in_all; ++start) {
-    // Most corners have no edge: passed over eight at a time.
-    if (start + 8 <= corners_in_all && start % 8 == 0) {
-      uint64_t eight;
-      std::memcpy(&eight, out.data() + start, sizeof eight);
-      if (eight == 0) {
-        start += 7;
-        continue;
-      }
-    }
-    if (!out[start]) continue;
-    int64_t x = static_cast<int64_t>(start % cw), y = static_cast<int64_t>(start / cw);
-    uint8_t heading = 0;
-    corners.clear();
-    for (;;) {
-      uint8_t& bits = out[static_cast<size_t>(y) * cw + static_cast<size_t>(x)];
-      if (!bits)
-        break;
-      // Where two edges leave, as where two pixels of the area meet only
-      // at a corner, keep on in the turn to the right of the way in: any
-      // choice closes the loops.
-      uint8_t take = 0;
-      if (heading) {
-        const uint8_t right_turn = static_cast<uint8_t>(heading == kUp ? kRight : heading << 1);
-        const uint8_t left_turn = static_cast<uint8_t>(heading == kRight ? kUp : heading >> 1);
-        for (uint8_t choice : {right_turn, heading, left_turn})
-          if (bits & choice) {
-            take = choice;
+  // The corners row by row, each from left to right, a loop traced from
+  // each that has an edge left.
+  const size_t corner_rows = static_cast<size_t>(height) + 1;
+  for (size_t cy = 0; cy < corner_rows; ++cy) {
+    for (size_t j = 0; j < words; ++j) {
+      uint64_t left = corners_left(cy, j);
+      while (left != 0) {
+        const int b = std::countr_zero(left);
+        int64_t x = static_cast<int64_t>(64 * j) + b, y = static_cast<int64_t>(cy);
+        uint8_t heading = 0;
+        corners.clear();
+        for (;;) {
+          const uint8_t bits = bits_at(x, y);
+          if (!bits)
             break;
+          // Where two edges leave, as where two pixels of the area meet only
+          // at a corner, keep on in the turn to the right of the way in: any
+          // choice closes the loops.
+          uint8_t take = 0;
+          if (heading) {
+            const uint8_t right_turn = static_cast<uint8_t>(heading == kUp ? kRight : heading << 1);
+            const uint8_t left_turn = static_cast<uint8_t>(heading == kRight ? kUp : heading >> 1);
+            for (uint8_t choice : {right_turn, heading, left_turn})
+              if (bits & choice) {
+                take = choice;
+                break;
+              }
           }
+          if (!take) take = static_cast<uint8_t>(bits & (0 - bits));  // the lowest bit
+          take_edge(x, y, take);
+          if (take != heading)
+            corners.insert(corners.end(), {x, y});
+          heading = take;
+          x += take == kRight ? 1 : take == kLeft ? -1 : 0;
+          y += take == kDown ? 1 : take == kUp ? -1 : 0;
+        }
+        // Every corner has as many edges in as out, so the walk ends where it
+        // began, having passed through it as often as it had edges to leave by.
+        //
+        // The loop goes through the middles of the edges next to each corner:
+        // it cuts the corners by less than half a pixel, never past a pixel's
+        // centre, so it holds the same centres, and a staircase of even steps
+        // is then a straight line.
+        const size_t n = corners.size() / 2;
+        const size_t first = traced.points();
+        const auto add = [&](double px, double py) {
+          const float fx = static_cast<float>(px), fy = static_cast<float>(py);
+          if (traced.points() > first && traced.xy[traced.xy.size() - 2] == fx &&
+              traced.xy.back() == fy)
+            return;
+          traced.xy.push_back(fx);
+          traced.xy.push_back(fy);
+        };
+        for (size_t i = 0; i < n; ++i) {
+          const size_t next = i + 1 == n ? 0 : i + 1;
+          const int64_t ax = corners[2 * i], ay = corners[2 * i + 1];
+          const int64_t bx = corners[2 * next], by = corners[2 * next + 1];
+          const double dx = bx > ax ? 0.5 : bx < ax ? -0.5 : 0, dy = by > ay ? 0.5 : by < ay ? -0.5 : 0;
+          add(static_cast<double>(ax) + dx, static_cast<double>(ay) + dy);
+          add(static_cast<double>(bx) - dx, static_cast<double>(by) - dy);
+        }
+        if (traced.points() > first)
+          traced.xy.insert(traced.xy.end(), {traced.xy[2 * first], traced.xy[2 * first + 1]});
+        traced.ends.push_back(static_cast<uint32_t>(traced.points()));
+        // The corners after this one, as the loops traced have left them.
+        const uint64_t after = b == 63 ? 0 : ~((uint64_t{2} << b) - 1);
+        left = corners_left(cy, j) & after;
       }
-      if (!take) take = static_cast<uint8_t>(bits & (0 - bits));  // the lowest bit
-      bits = static_cast<uint8_t>(bits & ~take);
-      if (take != heading)
-        corners.insert(corners.end(), {x, y});
-      heading = take;
-      x += take == kRight ? 1 : take == kLeft ? -1 : 0;
-      y += take == kDown ? 1 : take == kUp ? -1 : 0;
     }
-    // Every corner has as many edges in as out, so the walk ends where it
-    // began, having passed through it as often as it had edges to leave by.
-    //
-    // The loop goes through the middles of the edges next to each corner:
-    // it cuts the corners by less than half a pixel, never past a pixel's
-    // centre, so it holds the same centres, and a staircase of even steps
-    // is then a straight line.
-    const size_t n = corners.size() / 2;
-    const size_t first = traced.points();
-    const auto add = [&](double px, double py) {
-      const float fx = static_cast<float>(px), fy = static_cast<float>(py);
-      if (traced.points() > first && traced.xy[traced.xy.size() - 2] == fx &&
-          traced.xy.back() == fy)
-        return;
-      traced.xy.insert(traced.xy.end(), {fx, fy});
-    };
-    for (size_t i = 0; i < n; ++i) {
-      const int64_t ax = corners[2 * i], ay = corners[2 * i + 1];
-      const int64_t bx = corners[2 * ((i + 1) % n)], by = corners[2 * ((i + 1) % n) + 1];
-      const double dx = bx > ax ? 0.5 : bx < ax ? -0.5 : 0, dy = by > ay ? 0.5 : by < ay ? -0.5 : 0;
-      add(static_cast<double>(ax) + dx, static_cast<double>(ay) + dy);
-      add(static_cast<double>(bx) - dx, static_cast<double>(by) - dy);
-    }
-    if (traced.points() > first)
-      traced.xy.insert(traced.xy.end(), {traced.xy[2 * first], traced.xy[2 * first + 1]});
-    traced.ends.push_back(static_cast<uint32_t>(traced.points()));
   }
+  area_.reset();
+  across_.reset();
+  down_.reset();
   return simplified(traced, tolerance);
+}
+
+Polylines take_dense_area(Screen& mask, double tolerance) {
+  return DenseArea(mask).trace(tolerance);
 }

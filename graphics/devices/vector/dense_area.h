@@ -5,6 +5,9 @@
 // of a renderer's time over it.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
 #include "graphics/screen.h"
 #include "polylines.h"
 
@@ -20,3 +23,22 @@
 // The area's pixels are set to 0 in the mask, for the strokes to leave.
 // May throw std::bad_alloc.
 Polylines take_dense_area(Screen& mask, double tolerance);
+
+// The same in two steps, so that the tracing may run beside other work on
+// the mask: the area found and taken from the mask, then its loops.
+class DenseArea {
+ public:
+  // The area's pixels set to 0 in `mask`. May throw std::bad_alloc.
+  explicit DenseArea(Screen& mask);
+  // Its boundary, take_dense_area's loops; once, the area let go of. It
+  // does not touch the mask. May throw std::bad_alloc.
+  Polylines trace(double tolerance);
+
+ private:
+  int height_;
+  size_t words_;  // a row's, 64 pixels or corners a word
+  // The area's pixels, row by row; the sides of its pixels it does not
+  // share, across (height + 1 rows of corners) and down (height rows):
+  // none where the area is empty.
+  std::unique_ptr<uint64_t[]> area_, across_, down_;
+};

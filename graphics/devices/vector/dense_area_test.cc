@@ -114,6 +114,26 @@ TEST(DenseArea, RandomMasks) {
   }
 }
 
+// The area is worked out 64 pixels at a time and the rows in bands: masks
+// whose rows end just short of, at and past a word, and span several, with
+// rows enough for more than one band, lit in patches so that areas run
+// across the words' and the bands' seams.
+TEST(DenseArea, RandomMasksAcrossWordsAndBands) {
+  std::mt19937 random(23);
+  for (int width : {63, 64, 65, 127, 129, 200}) {
+    SCOPED_TRACE(width);
+    const int height = 150;
+    Screen mask{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height)};
+    std::bernoulli_distribution lit(0.85), patch(0.5);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const bool in_patch = ((x / 9 + y / 7) % 3 == 0) == patch(random);
+        mask.pixels[static_cast<size_t>(y) * width + x] = in_patch && lit(random);
+      }
+    expect_area(mask);
+  }
+}
+
 // A staircase of even steps is one straight edge; simplified, a curved one
 // is a few, its pixels' centres but a few on the same side of it.
 TEST(DenseArea, SimplifiedWithinTheTolerance) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -16,7 +17,8 @@ struct DrawnStep {
   Viewport viewport;  // what the step is clipped to
   FillStyle style;    // kFill: the interior's; unused for kClear
   uint8_t colour;     // kClear: the back colour; kFill: the outline's
-  size_t first;       // kFill: where its points start in the record's points
+  size_t block;       // kFill: the block of the record's store that holds its points
+  size_t first;       // kFill: where its points start in that block
   size_t n;           // kFill: its number of (x, y) pairs, relative to the viewport
 };
 
@@ -33,18 +35,27 @@ class DrawingRecord {
   std::span<const DrawnStep> steps() const { return steps_; }
   // The 2 * n coordinates of a kFill step.
   std::span<const int16_t> points(const DrawnStep& step) const {
-    return std::span(points_).subspan(2 * step.first, 2 * step.n);
+    return {blocks_[step.block].points.get() + 2 * step.first, 2 * step.n};
   }
   // The offsets of its exact points from them, (dx, dy) pairs; empty where
   // no step of the record had exact points.
   std::span<const float> offsets(const DrawnStep& step) const {
-    if (offsets_.empty())
+    if (!exact_)
       return {};
-    return std::span(offsets_).subspan(2 * step.first, 2 * step.n);
+    return {blocks_[step.block].offsets.get() + 2 * step.first, 2 * step.n};
   }
 
  private:
+  // The polygons' points, one after another, in blocks that are never
+  // moved: a record of many rows is kept without copying the rows before,
+  // each page of it taken once.
+  struct Block {
+    std::unique_ptr<int16_t[]> points;
+    std::unique_ptr<float[]> offsets;  // beside them once any step has exact points
+    size_t room = 0, used = 0;         // in points
+  };
+
   std::vector<DrawnStep> steps_;
-  std::vector<int16_t> points_;  // every polygon's, one after another
-  std::vector<float> offsets_;   // beside points_ from the first step with exact points
+  std::vector<Block> blocks_;
+  bool exact_ = false;  // whether any step has had exact points
 };

@@ -1,26 +1,49 @@
 #include "outline_mask.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "base/cores.h"
 #include "graphics/raster/raster.h"
 #include "graphics/raster/stacked_rows.h"
+#include "graphics/screen_memory.h"
 
 Screen outline_mask(const DrawingRecord& record, int width, int height) {
+  // Taken as a screen's memory is, its pages first touched on several
+  // threads.
   Screen mask{width, height,
-              std::vector<uint8_t>(static_cast<size_t>(width) * static_cast<size_t>(height))};
+              new_screen_pixels(static_cast<size_t>(width) * static_cast<size_t>(height))};
   // Interiors and clears leave 0, outlines 1: one style for every fill, so
   // that consecutive rows stay together as the screen's did.
   const FillStyle blank{{0, 0, 0, 0, 0, 0, 0, 0}, 0, 0};
   constexpr uint8_t kOutline = 1;
   StackedRows held;
+  // Whether every pixel is 0 still, as a clear of the whole page leaves it:
+  // a clear then changes nothing, and the rows held need write only their
+  // outlines, every other pixel they take being 0 already.
+  // Such rows are drawn front to back in bands however few they are: the
+  // raster fills a low stack whole, one row after another, where painting
+  // every pixel of it would cost less than the bands, and here the bands
+  // paint only the outlines. A thread for every 64 Ki pixels of the page.
+  bool clean = true;
+  const unsigned bands_threads = static_cast<unsigned>(std::clamp<size_t>(
+      static_cast<size_t>(width) * static_cast<size_t>(height) >> 16, 1, usable_cores()));
+  const auto draw_held = [&] {
+    if (held.empty()) return;
+    held.draw(mask, clean ? bands_threads : 0, clean ? std::optional<uint8_t>(0) : std::nullopt);
+    clean = false;
+  };
   for (const DrawnStep& step : record.steps()) {
     const Viewport& v = step.viewport;
     if (step.kind == DrawnStep::Kind::kClear) {
-      held.draw(mask);
-      for (int y = std::max(v.top, 0); y <= std::min(v.bottom, height - 1); ++y) {
-        auto row = mask.pixels.begin() + static_cast<ptrdiff_t>(y) * width;
-        if (v.left <= v.right)
-          std::fill(row + std::max(v.left, 0), row + std::min(v.right, width - 1) + 1, 0);
+      draw_held();
+      if (!clean) {
+        for (int y = std::max(v.top, 0); y <= std::min(v.bottom, height - 1); ++y) {
+          auto row = mask.pixels.begin() + static_cast<ptrdiff_t>(y) * width;
+          if (v.left <= v.right)
+            std::fill(row + std::max(v.left, 0), row + std::min(v.right, width - 1) + 1, 0);
+        }
+        clean = v.left <= 0 && v.top <= 0 && v.right >= width - 1 && v.bottom >= height - 1;
       }
       continue;
     }
@@ -28,13 +51,14 @@ Screen outline_mask(const DrawingRecord& record, int width, int height) {
     const StackedRows::Survey survey = StackedRows::survey(step.n, points);
     if (survey.holds) {
       if (!held.joins(v, blank, kOutline, step.n))
-        held.draw(mask);
+        draw_held();
       if (held.push(v, blank, kOutline, step.n, points, survey))
         continue;
     }
-    held.draw(mask);
+    draw_held();
     fill_polygon(mask, v, step.n, points, blank, kOutline);
+    clean = false;
   }
-  held.draw(mask);
+  draw_held();
   return mask;
 }

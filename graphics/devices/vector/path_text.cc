@@ -84,3 +84,11 @@ void PathText::close() {
   x_ = start_x_;
   y_ = start_y_;
 }
+
+void PathText::after_closed(int64_t x, int64_t y) {
+  begun_ = true;
+  last_ = 0;
+  after_number_ = false;
+  x_ = start_x_ = x;
+  y_ = start_y_ = y;
+}

@@ -19,6 +19,10 @@ class PathText {
   void move_to(int64_t x, int64_t y);
   void line_to(int64_t x, int64_t y);
   void close();
+  // As though a subpath that started at (x, y) had been written and
+  // closed before: what follows is written as it would be after it, so
+  // that the subpaths of one path may be written in parts and put together.
+  void after_closed(int64_t x, int64_t y);
 
  private:
   void command(char c);

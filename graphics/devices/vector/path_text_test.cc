@@ -115,6 +115,41 @@ TEST(PathText, ReadsBackAsThePointsGiven) {
   EXPECT_EQ(read_back(written(subpaths)), subpaths);
 }
 
+// Closed subpaths written in two parts, the second told where the last of
+// the first began, put together are the text written at once: at every
+// cut, the one after the closing of a subpath ending in a number with a
+// point, or on a point of its own, or after a subpath of one point.
+TEST(PathText, ClosedSubpathsWrittenInParts) {
+  const std::vector<Points> subpaths = {
+      {{0, 0}, {150, 0}, {150, 250}},
+      {{205, 205}, {300, 205}},
+      {{205, 205}, {205, 300}, {-1000, 40}},
+      {{7, 7}},
+      {{-3, 12345}, {4, 5}, {-3, 12345}},
+  };
+  const std::string whole = written(subpaths, true);
+  for (size_t cut = 1; cut < subpaths.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    std::string first, second;
+    PathText a(first);
+    for (size_t s = 0; s < cut; ++s) {
+      a.move_to(subpaths[s][0].first, subpaths[s][0].second);
+      for (size_t i = 1; i < subpaths[s].size(); ++i)
+        a.line_to(subpaths[s][i].first, subpaths[s][i].second);
+      a.close();
+    }
+    PathText b(second);
+    b.after_closed(subpaths[cut - 1][0].first, subpaths[cut - 1][0].second);
+    for (size_t s = cut; s < subpaths.size(); ++s) {
+      b.move_to(subpaths[s][0].first, subpaths[s][0].second);
+      for (size_t i = 1; i < subpaths[s].size(); ++i)
+        b.line_to(subpaths[s][i].first, subpaths[s][i].second);
+      b.close();
+    }
+    EXPECT_EQ(first + second, whole);
+  }
+}
+
 TEST(PathText, Hundredths) {
   EXPECT_EQ(hundredths(447.5), 44750);
   EXPECT_EQ(hundredths(-0.004), 0);

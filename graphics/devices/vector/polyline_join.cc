@@ -12,22 +12,31 @@ namespace {
 class Ends {
  public:
   explicit Ends(const Polylines& lines) : lines_(lines) {
-    cells_.reserve(2 * lines.size());
+    std::vector<Cell> cells;
+    cells.reserve(2 * lines.size());
     for (uint32_t line = 0; line < lines.size(); ++line) {
       if (lines.ends[line] == lines.begin_of(line)) continue;
       for (uint32_t end : {2 * line, 2 * line + 1}) {
         const float* p = point(end);
-        cells_.push_back({cell_y(p[1]), cell_x(p[0]), end});
+        cells.push_back({cell_y(p[1]), cell_x(p[0]), end});
       }
     }
-    std::sort(cells_.begin(), cells_.end(), [](const Cell& a, const Cell& b) {
-      return std::tie(a.y, a.x, a.end) < std::tie(b.y, b.x, b.end);
-    });
-    if (cells_.empty()) return;
-    first_y_ = cells_.front().y;
-    rows_.assign(static_cast<size_t>(cells_.back().y - first_y_) + 2, 0);
-    for (const Cell& c : cells_) ++rows_[static_cast<size_t>(c.y - first_y_) + 1];
+    if (cells.empty()) return;
+    // Row by row, counted out, each row's ends in the order they came,
+    // which is their order; then each row along x.
+    const auto [low, high] = std::minmax_element(
+        cells.begin(), cells.end(), [](const Cell& a, const Cell& b) { return a.y < b.y; });
+    first_y_ = low->y;
+    rows_.assign(static_cast<size_t>(high->y - first_y_) + 2, 0);
+    for (const Cell& c : cells) ++rows_[static_cast<size_t>(c.y - first_y_) + 1];
     for (size_t r = 1; r < rows_.size(); ++r) rows_[r] += rows_[r - 1];
+    cells_.resize(cells.size());
+    std::vector<size_t> placed(rows_.begin(), rows_.end() - 1);
+    for (const Cell& c : cells) cells_[placed[static_cast<size_t>(c.y - first_y_)]++] = c;
+    for (size_t r = 0; r + 1 < rows_.size(); ++r)
+      std::sort(cells_.begin() + static_cast<ptrdiff_t>(rows_[r]),
+                cells_.begin() + static_cast<ptrdiff_t>(rows_[r + 1]),
+                [](const Cell& a, const Cell& b) { return std::tie(a.x, a.end) < std::tie(b.x, b.end); });
   }
 
   const float* point(uint32_t end) const {

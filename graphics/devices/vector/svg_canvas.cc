@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <optional>
+#include <vector>
 
+#include "base/cores.h"
+#include "base/parts.h"
 #include "path_text.h"
 #include "vector_draw.h"
 
@@ -34,6 +38,39 @@ void append_rect(std::string& out, const Viewport& v) {
   out += "\" height=\"";
   append_int(out, std::max(0, v.bottom - v.top + 1));
   out += '"';
+}
+
+// Points a part of the text takes on, at the least, before it is worth a
+// thread of its own.
+constexpr size_t kPointsAPart = size_t{1} << 14;
+
+// The text of items 0 to count - 1 (of `points` points in all), appended
+// to `out` in their order: write(first, end, text) appends the text of
+// items first to end - 1 to `text`. In parts on several threads for many
+// points, each part's text its own, so that it is the same however many.
+template <typename Write>
+void write_in_parts(std::string& out, size_t count, size_t points, const Write& write) {
+  const size_t parts =
+      std::min({static_cast<size_t>(usable_cores()), std::max<size_t>(1, points / kPointsAPart), count});
+  if (parts <= 1) {
+    write(0, count, out);
+    return;
+  }
+  std::vector<std::string> texts(parts);
+  std::vector<char> short_of_memory(parts, 0);  // one byte a part, written by its thread alone
+  run_in_parts(static_cast<unsigned>(parts), [&](unsigned part) {
+    try {
+      write(count * part / parts, count * (part + 1) / parts, texts[part]);
+    } catch (const std::bad_alloc&) {
+      short_of_memory[part] = 1;
+    }
+  });
+  if (std::find(short_of_memory.begin(), short_of_memory.end(), 1) != short_of_memory.end())
+    throw std::bad_alloc();
+  size_t size = out.size();
+  for (const std::string& text : texts) size += text.size();
+  out.reserve(size);
+  for (const std::string& text : texts) out += text;
 }
 
 }  // namespace
@@ -153,30 +190,43 @@ void SvgCanvas::stroke(const Viewport& clip, uint8_t colour, const Polylines& li
   // The style once for all the paths of the strokes.
   out_ += "<g style=\"fill:none;stroke-width:1;stroke-linecap:round;stroke-linejoin:round;stroke:" +
           svg_colour(colour) + ";\">\n";
-  const std::string style = "<path d=\"";
+  // Each path ends after the polyline that takes it to kPathPoints points;
+  // each is written on its own, from the first of its lines.
+  std::vector<size_t> path_starts;
   size_t in_path = 0;
-  std::optional<PathText> path;
+  bool open = false;
   for (size_t line = 0; line < lines.size(); ++line) {
     const size_t from = lines.begin_of(line), to = lines.ends[line];
     if (from == to)
       continue;
-    if (!path) {
-      out_ += style;
-      path.emplace(out_);
+    if (!open) {
+      path_starts.push_back(line);
+      open = true;
     }
-    const float* p = lines.xy.data() + 2 * from;
-    path->move_to(stroke_point(p[0]), stroke_point(p[1]));
-    for (size_t i = from + 1; i < to; ++i)
-      path->line_to(stroke_point(lines.xy[2 * i]), stroke_point(lines.xy[2 * i + 1]));
     in_path += to - from;
     if (in_path >= kPathPoints) {
-      out_ += "\"/>\n";
-      path.reset();
+      open = false;
       in_path = 0;
     }
   }
-  if (path)
-    out_ += "\"/>\n";
+  const size_t paths = path_starts.size();
+  path_starts.push_back(lines.size());
+  write_in_parts(out_, paths, lines.points(), [&](size_t first, size_t end, std::string& text) {
+    for (size_t k = first; k < end; ++k) {
+      text += "<path d=\"";
+      PathText path(text);
+      for (size_t line = path_starts[k]; line < path_starts[k + 1]; ++line) {
+        const size_t from = lines.begin_of(line), to = lines.ends[line];
+        if (from == to)
+          continue;
+        const float* p = lines.xy.data() + 2 * from;
+        path.move_to(stroke_point(p[0]), stroke_point(p[1]));
+        for (size_t i = from + 1; i < to; ++i)
+          path.line_to(stroke_point(lines.xy[2 * i]), stroke_point(lines.xy[2 * i + 1]));
+      }
+      text += "\"/>\n";
+    }
+  });
   out_ += "</g>\n";
   if (clipped)
     out_ += "</g>\n";
@@ -186,15 +236,26 @@ void SvgCanvas::fill_area(uint8_t colour, const Polylines& loops) {
   if (loops.size() == 0)
     return;
   out_ += "<path style=\"fill-rule:evenodd;fill:" + svg_colour(colour) + ";stroke:none;\" d=\"";
-  PathText path(out_);
-  for (size_t loop = 0; loop < loops.size(); ++loop) {
-    const size_t from = loops.begin_of(loop), to = loops.ends[loop];
-    if (to - from < 2)
-      continue;
-    path.move_to(hundredths(loops.xy[2 * from]), hundredths(loops.xy[2 * from + 1]));
-    for (size_t i = from + 1; i + 1 < to; ++i)
-      path.line_to(hundredths(loops.xy[2 * i]), hundredths(loops.xy[2 * i + 1]));
-    path.close();
-  }
+  // A loop is written as it would be after the one before it, which is
+  // known by its first point alone: the loops go out in parts.
+  const auto written = [&](size_t loop) { return loops.ends[loop] - loops.begin_of(loop) >= 2; };
+  write_in_parts(out_, loops.size(), loops.points(), [&](size_t first, size_t end, std::string& text) {
+    PathText path(text);
+    for (size_t before = first; before-- > 0;)
+      if (written(before)) {
+        const size_t from = loops.begin_of(before);
+        path.after_closed(hundredths(loops.xy[2 * from]), hundredths(loops.xy[2 * from + 1]));
+        break;
+      }
+    for (size_t loop = first; loop < end; ++loop) {
+      if (!written(loop))
+        continue;
+      const size_t from = loops.begin_of(loop), to = loops.ends[loop];
+      path.move_to(hundredths(loops.xy[2 * from]), hundredths(loops.xy[2 * from + 1]));
+      for (size_t i = from + 1; i + 1 < to; ++i)
+        path.line_to(hundredths(loops.xy[2 * i]), hundredths(loops.xy[2 * i + 1]));
+      path.close();
+    }
+  });
   out_ += "\"/>\n";
 }

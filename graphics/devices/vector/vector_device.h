@@ -1,7 +1,7 @@
 // The svg:PATH and pdf:PATH devices: no display, the picture goes to PATH as
-// vectors when the graphics close, drawn by cairo from the operations in the
-// order the screen got them, on a page the screen's size (pixels for SVG,
-// one point a pixel for PDF).
+// vectors when the graphics close, drawn from the operations in the order
+// the screen got them (the SVG written directly, the PDF by cairo), on a
+// page the screen's size (pixels for SVG, one point a pixel for PDF).
 #pragma once
 
 #include "graphics/devices/device.h"

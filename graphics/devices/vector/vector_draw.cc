@@ -1,10 +1,10 @@
 #include "vector_draw.h"
 
 #include <algorithm>
+#include <new>
 
-#include "cairo_canvas.h"
+#include "base/parts.h"
 #include "dense_area.h"
-
 #include "outline_mask.h"
 #include "polyline_join.h"
 #include "polyline_simplify.h"
@@ -100,35 +100,54 @@ struct PlainPage {
   uint8_t colour = 0;
 };
 
-}  // namespace
-
-std::optional<uint8_t> solid_fill_colour(const FillStyle& style) {
-  const auto all = [&](uint8_t bits) {
-    return std::all_of(std::begin(style.pattern), std::end(style.pattern),
-                       [&](uint8_t row) { return row == bits; });
-  };
-  if (all(0xFF))
-    return style.fill_colour;
-  if (all(0x00))
-    return style.back_colour;
-  return std::nullopt;
-}
-
-void draw_record(VectorCanvas& canvas, const DrawingRecord& record, int width, int height,
-                 const DrawOptions& options) {
-  std::vector<Polylines> outlines;
-  // Where outlines lie a pixel apart they fill the area between them: it is
-  // filled as one shape, and only the outlines beyond it are stroked. Not
-  // for lines alone, each drawn once as a stroke; and only where every
-  // outline is of one colour, which the mask, of outlines alone, can tell.
-  const std::optional<uint8_t> colour = outline_colour(record);
-  Polylines dense;
-  {
-    Screen mask = outline_mask(record, width, height);
-    if (colour && !options.lines)
-      dense = take_dense_area(mask, kAreaTolerance);
-    outlines = visible_outlines(record, mask);
+// What the drawing paints, kept in its order to be painted later.
+class KeptCanvas : public VectorCanvas {
+ public:
+  void paint(const Viewport& area, uint8_t colour) override {
+    kept_.push_back({Kind::kPaint, area, colour, nullptr, {}, {}, {}});
   }
+  void fill(const DrawnStep& step, std::span<const int16_t> points,
+            std::span<const float> offsets) override {
+    kept_.push_back({Kind::kFill, {}, 0, &step, points, offsets, {}});
+  }
+  void stroke(const Viewport& clip, uint8_t colour, const Polylines& lines) override {
+    kept_.push_back({Kind::kStroke, clip, colour, nullptr, {}, {}, lines});
+  }
+  void fill_area(uint8_t colour, const Polylines& loops) override {
+    kept_.push_back({Kind::kArea, {}, colour, nullptr, {}, {}, loops});
+  }
+
+  // All of it onto `canvas`, in the order it came.
+  void paint_onto(VectorCanvas& canvas) const {
+    for (const Kept& k : kept_) {
+      switch (k.kind) {
+        case Kind::kPaint: canvas.paint(k.viewport, k.colour); break;
+        case Kind::kFill: canvas.fill(*k.step, k.points, k.offsets); break;
+        case Kind::kStroke: canvas.stroke(k.viewport, k.colour, k.lines); break;
+        case Kind::kArea: canvas.fill_area(k.colour, k.lines); break;
+      }
+    }
+  }
+
+ private:
+  enum class Kind : uint8_t { kPaint, kFill, kStroke, kArea };
+  struct Kept {
+    Kind kind;
+    Viewport viewport;
+    uint8_t colour;
+    const DrawnStep* step;  // the record's, which outlives this
+    std::span<const int16_t> points;
+    std::span<const float> offsets;
+    Polylines lines;
+  };
+  std::vector<Kept> kept_;
+};
+
+// The record's steps onto the canvas, given their visible outlines, all
+// but the dense area.
+void draw_steps(VectorCanvas& canvas, const DrawingRecord& record,
+                const std::vector<Polylines>& outlines, int width, int height,
+                const DrawOptions& options) {
   const Viewport page{0, 0, width - 1, height - 1};
   if (options.lines)
     canvas.paint(page, kWhite);
@@ -159,14 +178,61 @@ void draw_record(VectorCanvas& canvas, const DrawingRecord& record, int width, i
       strokes.add(outlines[s], step.viewport, options.lines ? kBlack : step.colour);
   }
   strokes.flush();
+}
+
+}  // namespace
+
+std::optional<uint8_t> solid_fill_colour(const FillStyle& style) {
+  const auto all = [&](uint8_t bits) {
+    return std::all_of(std::begin(style.pattern), std::end(style.pattern),
+                       [&](uint8_t row) { return row == bits; });
+  };
+  if (all(0xFF))
+    return style.fill_colour;
+  if (all(0x00))
+    return style.back_colour;
+  return std::nullopt;
+}
+
+void draw_record(VectorCanvas& canvas, const DrawingRecord& record, int width, int height,
+                 const DrawOptions& options) {
+  // Where outlines lie a pixel apart they fill the area between them: it is
+  // filled as one shape, and only the outlines beyond it are stroked. Not
+  // for lines alone, each drawn once as a stroke; and only where every
+  // outline is of one colour, which the mask, of outlines alone, can tell.
+  const std::optional<uint8_t> colour = outline_colour(record);
+  const bool areas = colour && !options.lines;
+  KeptCanvas kept;
+  Polylines dense;
+  {
+    Screen mask = outline_mask(record, width, height);
+    std::optional<DenseArea> area;
+    if (areas)
+      area.emplace(mask);
+    // The area's loops are traced on a thread of their own while the
+    // outlines are walked over what the area leaves of the mask and made
+    // strokes, which neither needs the other for; all is painted once both
+    // are done, so that a shortage of memory paints nothing.
+    bool short_of_memory[2] = {false, false};
+    run_in_parts(areas ? 2u : 1u, [&](unsigned part) {
+      try {
+        if (part == 1) {
+          dense = area->trace(kAreaTolerance);
+          return;
+        }
+        const std::vector<Polylines> outlines = visible_outlines(record, mask);
+        std::vector<uint8_t>().swap(mask.pixels);  // done with
+        draw_steps(kept, record, outlines, width, height, options);
+      } catch (const std::bad_alloc&) {
+        short_of_memory[part] = true;
+      }
+    });
+    if (short_of_memory[0] || short_of_memory[1])
+      throw std::bad_alloc();
+  }
+  kept.paint_onto(canvas);
   // What shows of the dense area is what the mask says shows now, at the
   // end: it is painted over everything.
   if (colour)
     canvas.fill_area(*colour, dense);
-}
-
-void draw_record(cairo_t* cr, const DrawingRecord& record, int width, int height,
-                 const DrawOptions& options) {
-  CairoCanvas canvas(cr, width, height);
-  draw_record(canvas, record, width, height, options);
 }

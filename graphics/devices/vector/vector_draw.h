@@ -2,7 +2,6 @@
 // the one drawing code of the vector files.
 #pragma once
 
-#include <cairo.h>
 #include <cstdint>
 #include <optional>
 
@@ -33,8 +32,4 @@ struct DrawOptions {
 // Short of memory for working out what is hidden it throws std::bad_alloc,
 // having drawn nothing.
 void draw_record(VectorCanvas& canvas, const DrawingRecord& record, int width, int height,
-                 const DrawOptions& options = {});
-// The same, by cairo onto its surface; cairo's problems are left in its
-// context's status.
-void draw_record(cairo_t* cr, const DrawingRecord& record, int width, int height,
                  const DrawOptions& options = {});

@@ -11,6 +11,7 @@
 #include "graphics/testing/picture_compare.h"
 #include "graphics/raster/raster.h"
 #include "graphics/testing/png_read.h"
+#include "cairo_canvas.h"
 #include "subprocess.h"
 #include "svg_canvas.h"
 

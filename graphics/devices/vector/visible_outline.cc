@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
+#include <cstring>
 #include <new>
 #include <cstdlib>
 #include <tuple>
@@ -38,16 +40,53 @@ enum : uint8_t {
 };
 
 constexpr int kStrip = 256;  // columns walked together
+// Edges whose box is looked at together, before any of them is walked: in
+// a picture of many rows most of a row is hidden.
+constexpr size_t kEdgesLookedAt = 16;
 
 struct Point {
   int64_t x, y;
 };
 
+// Of each pixel of the mask, whether it is anything but hidden: a strip's
+// rows after one another, kWords words a row, so that the bits one walk
+// looks at lie together, and apart from any other's.
+struct LiveBits {
+  static constexpr size_t kWords = kStrip / 64;
+  size_t height;
+  std::vector<uint64_t> bits;
+  // The word of pixel (x, y), and its bit.
+  size_t word(int64_t x, int64_t y) const {
+    return (static_cast<size_t>(x / kStrip) * height + static_cast<size_t>(y)) * kWords +
+           static_cast<size_t>(x % kStrip / 64);
+  }
+  static int bit(int64_t x) { return static_cast<int>(x % 64); }
+};
+
+// Of the 8 bytes at p, which are not 0, the first's in bit 0.
+uint64_t not_hidden_eight(const uint8_t* p) {
+  uint64_t v = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&v, p, sizeof v);
+  } else {
+    for (int i = 0; i < 8; ++i) v |= uint64_t{p[i]} << (8 * i);
+  }
+  v |= v >> 4;
+  v |= v >> 2;
+  v |= v >> 1;
+  // Each byte's bit 0 to a place of its own in the top byte: the products'
+  // bits never meet, so nothing carries.
+  return ((v & 0x0101010101010101u) * 0x0102040810204080u) >> 56;
+}
+
 class PolygonWalk {
  public:
   // Walks only the columns from first to last of the mask, which no other
-  // walk at the same time touches.
-  PolygonWalk(Screen& mask, int first, int last) : mask_(mask), first_(first), last_(last) {}
+  // walk at the same time touches, first a multiple of 64; `live` is
+  // live_bits' of the mask, its words of those columns for this walk
+  // alone.
+  PolygonWalk(Screen& mask, LiveBits& live, int first, int last)
+      : mask_(mask), first_(first), last_(last), live_(live) {}
 
   // Adds the visible outline of the step's polygon to `out`.
   // The edges of the ranges [from, to) in `skips`, where the caller knows
@@ -64,7 +103,8 @@ class PolygonWalk {
     right_ = std::min({v.right, mask_.width - 1, last_});
     bottom_ = std::min(v.bottom, mask_.height - 1);
     const auto at = [&](size_t i) {
-      return Point{int64_t{v.left} + points[2 * (i % n)], int64_t{v.top} + points[2 * (i % n) + 1]};
+      const size_t k = i == n ? 0 : i;  // i is at most n
+      return Point{int64_t{v.left} + points[2 * k], int64_t{v.top} + points[2 * k + 1]};
     };
     first_line_ = out_->size();
     first_from_vertex_ = false;
@@ -72,26 +112,49 @@ class PolygonWalk {
     const auto exact = [&](size_t i, Point p) {
       const double x = static_cast<double>(p.x), y = static_cast<double>(p.y);
       if (offsets.empty()) return std::pair<double, double>(x, y);
-      return std::pair<double, double>(x + double{offsets[2 * (i % n)]},
-                                       y + double{offsets[2 * (i % n) + 1]});
+      const size_t k = i == n ? 0 : i;
+      return std::pair<double, double>(x + double{offsets[2 * k]}, y + double{offsets[2 * k + 1]});
     };
     size_t skip = 0;
+    size_t looked_to = 0;  // the edges before it are walked one by one
     for (size_t i = 0; i < n; ++i) {
       while (skip < skips.size() && skips[skip].second <= i) ++skip;
-      if (skip < skips.size() && skips[skip].first == i) {
+      const size_t next_skip = skip < skips.size() ? skips[skip].first : n;
+      size_t pass_to = next_skip == i ? skips[skip].second : i;
+      // The next few edges at once, where their box shows nothing.
+      if (pass_to == i && i >= looked_to) {
+        const size_t end = std::min({i + kEdgesLookedAt, n, next_skip});
+        Point a = at(i);
+        int64_t x0 = a.x, x1 = a.x, y0 = a.y, y1 = a.y;
+        for (size_t k = i + 1; k <= end; ++k) {
+          a = at(k);
+          x0 = std::min(x0, a.x);
+          x1 = std::max(x1, a.x);
+          y0 = std::min(y0, a.y);
+          y1 = std::max(y1, a.y);
+        }
+        if (end > i + 1 && box_hidden(x0, x1, y0, y1)) pass_to = end;
+        looked_to = end;
+      }
+      if (pass_to > i) {
         // As the edges walked would leave it: nothing open, nothing shared.
         for (size_t p : before_)
           if (mask_.pixels[p] == kLastEdge) mask_.pixels[p] = kTaken;
         before_.clear();
         open_ = false;
-        i = skips[skip].second - 1;
+        i = pass_to - 1;
         continue;
       }
       edge_ = i;
       last_edge_ = i + 1 == n && n > 1;
-      std::tie(from_x_, from_y_) = exact(i, at(i));
-      std::tie(to_x_, to_y_) = exact(i + 1, at(i + 1));
-      walk_edge(at(i), at(i + 1));
+      const Point a = at(i), b = at(i + 1);
+      if (all_hidden(a, b)) {
+        open_ = false;  // as the walk of its pixels would leave it, every one hidden
+      } else {
+        std::tie(from_x_, from_y_) = exact(i, a);
+        std::tie(to_x_, to_y_) = exact(i + 1, b);
+        walk_edge(a, b);
+      }
       // The pixels of the edge before are no longer shared.
       for (size_t p : before_)
         if (mask_.pixels[p] == kLastEdge) mask_.pixels[p] = kTaken;
@@ -101,7 +164,12 @@ class PolygonWalk {
       this_.clear();
     }
     if (open_ && first_from_vertex_ && out_->size() >= first_line_ + 2) join_around();
-    for (size_t p : taken_) mask_.pixels[p] = kHidden;
+    for (size_t p : taken_) {
+      mask_.pixels[p] = kHidden;
+      const size_t w = static_cast<size_t>(mask_.width), x = p % w;
+      live_.bits[live_.word(static_cast<int64_t>(x), static_cast<int64_t>(p / w))] &=
+          ~(uint64_t{1} << LiveBits::bit(static_cast<int64_t>(x)));
+    }
     taken_.clear();
     before_.clear();
   }
@@ -112,6 +180,10 @@ class PolygonWalk {
   // with the edge it meets at a vertex.
   Shows visible(int64_t x, int64_t y, Point a, Point b) {
     if (x < left_ || x > right_ || y < top_ || y > bottom_) return Shows::kNo;
+    // Most pixels an edge meets are hidden: told by the strip's bits, which
+    // lie closer together than the mask's bytes.
+    if (!(live_.bits[live_.word(x, y)] >> LiveBits::bit(x) & 1))
+      return Shows::kNo;
     const size_t p = static_cast<size_t>(y) * static_cast<size_t>(mask_.width) +
                      static_cast<size_t>(x);
     uint8_t& state = mask_.pixels[p];
@@ -127,6 +199,35 @@ class PolygonWalk {
         (last_edge_ && state == kFirstEdge && in_column_of(b)))
       return Shows::kShared;
     return Shows::kNo;
+  }
+
+  // Whether every pixel of the edge from a to b that the walk looks at is
+  // hidden: none of the box they lie in is anything else. An edge deep in
+  // the picture costs a look at a word or two of its rows, not a look at
+  // each of its pixels.
+  bool all_hidden(Point a, Point b) const {
+    return box_hidden(std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y));
+  }
+  // Whether every pixel of the box from (xlo, ylo) to (xhi, yhi) that the
+  // walk looks at is hidden.
+  bool box_hidden(int64_t xlo, int64_t xhi, int64_t ylo, int64_t yhi) const {
+    const int64_t x0 = std::max<int64_t>(xlo, left_), x1 = std::min<int64_t>(xhi, right_);
+    const int64_t y0 = std::max<int64_t>(ylo, top_), y1 = std::min<int64_t>(yhi, bottom_);
+    if (x0 > x1 || y0 > y1) return true;
+    // Within the strip: x0 and x1 lie in the same one.
+    const size_t w0 = static_cast<size_t>(x0 % kStrip / 64), w1 = static_cast<size_t>(x1 % kStrip / 64);
+    const uint64_t first_bits = ~uint64_t{0} << LiveBits::bit(x0);
+    const uint64_t last_bits = ~uint64_t{0} >> (63 - LiveBits::bit(x1));
+    for (int64_t y = y0; y <= y1; ++y) {
+      const uint64_t* bits = live_.bits.data() + live_.word(x0, y) - w0;
+      for (size_t w = w0; w <= w1; ++w) {
+        uint64_t in = bits[w];
+        if (w == w0) in &= first_bits;
+        if (w == w1) in &= last_bits;
+        if (in != 0) return false;
+      }
+    }
+    return true;
   }
 
   void walk_edge(Point a, Point b) {
@@ -226,6 +327,7 @@ class PolygonWalk {
   bool first_from_vertex_ = false;  // the first polyline starts at the first point
   bool open_ = false;               // the last polyline ends at the vertex reached
   std::vector<size_t> taken_, before_, this_;
+  LiveBits& live_;
 };
 
 // For a row profile (its vertices 1 to n - 2 left to right, relative to
@@ -259,6 +361,31 @@ std::array<std::pair<size_t, size_t>, 2> edges_missing(const DrawnStep& step,
   return skips;
 }
 
+// The mask's LiveBits, a band of rows on each of several threads.
+LiveBits live_bits(const Screen& mask) {
+  const size_t w = static_cast<size_t>(std::max(mask.width, 0));
+  const int height = std::max(mask.height, 0);
+  LiveBits live{static_cast<size_t>(height), {}};
+  const size_t strips = (w + kStrip - 1) / kStrip;
+  live.bits.assign(strips * LiveBits::kWords * live.height, 0);
+  const int bands = std::max(1, std::min(static_cast<int>(usable_cores()), height / 256));
+  run_in_parts(static_cast<unsigned>(bands), [&](unsigned band) {
+    const int from = static_cast<int>(int64_t{height} * band / bands);
+    const int to = static_cast<int>(int64_t{height} * (band + 1) / bands);
+    for (int y = from; y < to; ++y) {
+      const uint8_t* row = mask.pixels.data() + static_cast<size_t>(y) * w;
+      const auto bits = [&](size_t x) -> uint64_t& {
+        return live.bits[live.word(static_cast<int64_t>(x), y)];
+      };
+      size_t x = 0;
+      for (; x + 8 <= w; x += 8) bits(x) |= not_hidden_eight(row + x) << (x % 64);
+      for (; x < w; ++x)
+        if (row[x] != kHidden) bits(x) |= uint64_t{1} << (x % 64);
+    }
+  });
+  return live;
+}
+
 }  // namespace
 
 std::vector<Polylines> visible_outlines(const DrawingRecord& record, Screen& mask) {
@@ -285,14 +412,36 @@ std::vector<Polylines> visible_outlines(const DrawingRecord& record, Screen& mas
     monotone[s] = rising;
     across[s] = {int64_t{steps[s].viewport.left} + lo, int64_t{steps[s].viewport.left} + hi};
   }
+  LiveBits live = live_bits(mask);
+  // The strips taken heaviest first, each thread the next when done with
+  // one, so that a heavy strip is not the last begun: a strip's work is
+  // about its fills' edges in it, each fill's spread evenly over its
+  // columns.
+  std::vector<double> weight(strips, 0.0);
+  for (size_t s = 0; s < steps.size(); ++s) {
+    if (across[s].first > across[s].second) continue;
+    const double per_column =
+        static_cast<double>(steps[s].n) / static_cast<double>(across[s].second - across[s].first + 1);
+    for (int64_t x = std::max<int64_t>(across[s].first, 0) / kStrip;
+         x < static_cast<int64_t>(strips) && x * kStrip <= across[s].second; ++x) {
+      const int64_t from = std::max<int64_t>(across[s].first, x * kStrip);
+      const int64_t to = std::min<int64_t>(across[s].second, x * kStrip + kStrip - 1);
+      weight[static_cast<size_t>(x)] += per_column * static_cast<double>(to - from + 1);
+    }
+  }
+  std::vector<size_t> order(strips);
+  for (size_t k = 0; k < strips; ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return weight[a] > weight[b]; });
   std::atomic<size_t> next{0};
   std::atomic<bool> short_of_memory{false};
   const unsigned threads = static_cast<unsigned>(std::min<size_t>(usable_cores(), strips));
   run_in_parts(threads, [&](unsigned) {
     try {
-      for (size_t strip; (strip = next.fetch_add(1)) < strips;) {
+      for (size_t taken; (taken = next.fetch_add(1)) < strips;) {
+        const size_t strip = order[taken];
         const int first = static_cast<int>(strip) * kStrip;
-        PolygonWalk walk(mask, first, first + kStrip - 1);
+        PolygonWalk walk(mask, live, first, first + kStrip - 1);
         for (size_t s = steps.size(); s-- > 0;) {
           if (steps[s].kind != DrawnStep::Kind::kFill) continue;
           if (across[s].second < first || across[s].first > first + kStrip - 1) continue;
