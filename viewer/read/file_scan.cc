@@ -25,17 +25,23 @@ namespace {
 // the threads would cost more than they give.
 constexpr size_t kFewestBlocks = 8;
 
-// Blocks in flight: three a thread and a few, room to scan ahead of a
-// thread that is slow to finish its block or is held off its core for a
-// while (the blocks after it wait for their slots until it is done), but
-// never more than the file has.
+// Blocks in flight: one a thread and a few, and for a long file up to three
+// a thread, room to scan ahead of a thread that is slow to finish its block
+// or is held off its core for a while (the blocks after it wait for their
+// slots until it is done). The slots' room is taken once, and its pages
+// touched on first use: a slot for every eight blocks of the file at most,
+// beyond the first few, so that a file of only some tens of blocks does not
+// spend on them what the room saves it.
 constexpr size_t kSlotsPerThread = 3;
 constexpr size_t kSpareSlots = 4;
 constexpr size_t kMostSlots = 64;
+constexpr size_t kBlocksPerSlot = 8;
 
 size_t slots_for(const TextSource& source, const ReadPlan& plan) {
   const size_t blocks = source.file_size() / std::max<size_t>(plan.block, 64) + 2;
-  return std::min({kSlotsPerThread * plan.threads + kSpareSlots, kMostSlots, blocks});
+  const size_t fewest = std::min<size_t>(plan.threads + kSpareSlots, kMostSlots);
+  const size_t most = std::min<size_t>(kSlotsPerThread * plan.threads + kSpareSlots, kMostSlots);
+  return std::clamp(blocks / kBlocksPerSlot, fewest, most);
 }
 
 // How far past its nominal end a block first reads to find its border;
