@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "integer_runs.h"
 #include "number_scan.h"
 
 namespace {
@@ -114,7 +115,21 @@ BlockScan scan_block(std::string_view block, bool last, std::vector<float>& valu
   const size_t size = block.size();
   size_t at = 0;
   BlockScan result;
+  IntegerRange range;
+  // Numbers to take one at a time before a run of short integers is tried
+  // again, after one that took nothing: text of other numbers pays for the
+  // look at its bytes only now and then.
+  constexpr int kRetryAfter = 16;
+  int one_by_one = 0;
   for (;;) {
+    if (one_by_one == 0) {
+      const size_t had = values.size();
+      at = take_integer_run(text, size, at, values, range);
+      if (values.size() == had)
+        one_by_one = kRetryAfter;
+    } else {
+      --one_by_one;
+    }
     while (at < size && is_space(text[at]))
       ++at;
     if (at == size)
@@ -161,5 +176,9 @@ BlockScan scan_block(std::string_view block, bool last, std::vector<float>& valu
   }
   result.min = taker.min;
   result.max = taker.max;
+  if (range.lowest <= range.highest) {
+    result.min = std::min(result.min, static_cast<float>(range.lowest));
+    result.max = std::max(result.max, static_cast<float>(range.highest));
+  }
   return result;
 }

@@ -16,7 +16,6 @@
 
 #include "base/parts.h"
 #include "base/sleep_wait.h"
-#include "base/spin_pause.h"
 #include "block_scan.h"
 #include "block_text.h"
 
@@ -26,10 +25,24 @@ namespace {
 // the threads would cost more than they give.
 constexpr size_t kFewestBlocks = 8;
 
-// Blocks in flight, beyond one a thread: room to scan ahead of a thread that
-// is slow to finish its block.
+// Blocks in flight: one a thread and a few, and for a long file up to three
+// a thread, room to scan ahead of a thread that is slow to finish its block
+// or is held off its core for a while (the blocks after it wait for their
+// slots until it is done). The slots' room is taken once, and its pages
+// touched on first use: a slot for every eight blocks of the file at most,
+// beyond the first few, so that a file of only some tens of blocks does not
+// spend on them what the room saves it.
+constexpr size_t kSlotsPerThread = 3;
 constexpr size_t kSpareSlots = 4;
-constexpr size_t kMostSlots = 40;
+constexpr size_t kMostSlots = 64;
+constexpr size_t kBlocksPerSlot = 8;
+
+size_t slots_for(const TextSource& source, const ReadPlan& plan) {
+  const size_t blocks = source.file_size() / std::max<size_t>(plan.block, 64) + 2;
+  const size_t fewest = std::min<size_t>(plan.threads + kSpareSlots, kMostSlots);
+  const size_t most = std::min<size_t>(kSlotsPerThread * plan.threads + kSpareSlots, kMostSlots);
+  return std::clamp(blocks / kBlocksPerSlot, fewest, most);
+}
 
 // How far past its nominal end a block first reads to find its border;
 // doubled while no white space turns up, up to a whole block more.
@@ -41,6 +54,8 @@ constexpr uint64_t kNever = UINT64_MAX;
 // changes what they wait for rings after the change, and who sleeps counts
 // itself a sleeper before it looks once more (all in the one order of
 // sequentially consistent operations), so that one of the two sees the other.
+// A thread that waits sleeps at once, with no spin: on a machine shared with
+// other work the spin only takes the core from a thread that has work.
 class Bell {
  public:
   void ring() {
@@ -49,10 +64,10 @@ class Bell {
       wake_all(word_);
     }
   }
-  // Spins a little, then sleeps until ready() holds.
+  // Sleeps until ready() holds.
   template <class Ready>
   void wait_for(const Ready& ready) {
-    if (spin_until(ready))
+    if (ready())
       return;
     for (;;) {
       sleepers_.fetch_add(1);
@@ -111,7 +126,7 @@ class FileScan {
         fd_(source.fd()),
         block_(std::max<size_t>(plan.block, 64)),
         threads_wanted_(plan.threads),
-        slot_count_(std::min<size_t>(plan.threads + kSpareSlots, kMostSlots)) {}
+        slot_count_(slots_for(source, plan)) {}
   ~FileScan() { stop_threads(); }
 
   // False when the memory or the threads are not there; nothing is read then.
@@ -167,6 +182,8 @@ class FileScan {
   std::atomic<uint64_t> next_ = 0;         // the next block to claim
   std::atomic<uint64_t> stop_ = kNever;    // no block from this one on is needed
   Bell counter_;  // this thread's, waiting for a block to count
+  std::atomic<bool> open_ = false;  // the threads may begin
+  Bell gate_;
 
   // This thread's own: the blocks counted, and an offset waiting for its slot.
   uint64_t counted_ = 0;
@@ -197,7 +214,15 @@ bool FileScan::set_up() {
   } catch (const std::bad_alloc&) {
     return false;
   }
-  start_threads(threads_, threads_wanted_, [this](unsigned) { work(); });
+  // The threads begin once all have started: starting one maps its stack,
+  // which waits for the faults of those at work already, on their first
+  // pages of the store.
+  start_threads(threads_, threads_wanted_, [this](unsigned) {
+    gate_.wait_for([this] { return open_.load(); });
+    work();
+  });
+  open_.store(true);
+  gate_.ring();
   if (threads_.empty())
     return false;
   source_.consume(window.size());
@@ -238,13 +263,13 @@ void FileScan::work() {
     scan(s, k);
     s.scanned.store(k);
     counter_.ring();
-    // The offset comes once the block before is counted, which is mostly
-    // about now; where it is late, this thread goes on, and the block is
+    // The offset comes once the block before is counted; where it has not
+    // come yet, this thread goes on without waiting for it, and the block is
     // placed by the first scanning thread to see its offset, at the latest
     // by the one that waits for its slot.
     const uint64_t tag = k << 32;
     auto offset_known = [&] { return (s.offset.load() & ~uint64_t{0xffffffff}) == tag; };
-    if (!spin_until([&] { return offset_known() || k >= stop_.load(); })) {
+    if (!(offset_known() || k >= stop_.load())) {
       s.left.store(k);
       s.freed.ring();
     }

@@ -129,6 +129,21 @@ std::string many_values(int count, int line, const char* line_end, unsigned seed
   return text;
 }
 
+// Integers of one and two digits alone, the text that the block scan takes
+// in runs, over lines of `line` values, with tabs among the blanks now and
+// then and a blank line after every `blank_every` lines (0: none).
+std::string short_integers(int count, int line, const char* line_end, int blank_every) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += std::to_string((i * 37 + i / 13) % 100);
+    const bool ends_line = (i + 1) % line == 0;
+    text += ends_line ? line_end : (i % 11 == 5 ? "\t" : " ");
+    if (ends_line && blank_every > 0 && ((i + 1) / line) % blank_every == 0)
+      text += line_end;
+  }
+  return text;
+}
+
 std::string grid(size_t columns, size_t rows, const std::string& values) {
   return std::to_string(columns) + " " + std::to_string(rows) + "\r\n" + values;
 }
@@ -147,6 +162,7 @@ std::string with_at(std::string text, size_t at, const std::string& what) {
 }
 
 const std::string kValues = many_values(3000, 10, "\r\n", 1);
+const std::string kShort = short_integers(9000, 30, "\r\n", 7);
 
 INSTANTIATE_TEST_SUITE_P(
     Files, FileScanMatches,
@@ -168,7 +184,19 @@ INSTANTIATE_TEST_SUITE_P(
              grid(10, 300, with_at(kValues, 5000, std::string(20000, ' ')))},
         Case{"shorter_than_a_block", grid(3, 2, "1 2 3\r\n4 5 6\r\n")},
         Case{"shorter_than_a_block_without_line_end", grid(3, 2, "1 2 3\r\n4 5 6")},
-        Case{"header_alone", grid(3, 2, "")}),
+        Case{"header_alone", grid(3, 2, "")},
+        // Runs of short integers, borders among them everywhere, and what
+        // the runs leave to the exact scan in their midst.
+        Case{"short_integers", grid(30, 300, kShort)},
+        Case{"short_integers_lf_rows", grid(30, 300, short_integers(9000, 30, "\n", 3))},
+        Case{"short_integers_with_signs_and_points",
+             grid(30, 300, with_at(with_at(kShort, 9001, " -5 +7 2.5 "), 4000, " 1e1 -0 "))},
+        Case{"short_integers_with_long_ones",
+             grid(30, 300, with_at(with_at(kShort, 7000, " 1234567 12345678 "), 3001, " 0000000001 "))},
+        Case{"short_integers_with_a_word", grid(30, 300, with_at(kShort, 12000, " x "))},
+        Case{"short_integers_with_returns_inside",
+             grid(30, 300, with_at(kShort, 6000, " 1\r2 3\r.5 "))},
+        Case{"short_integers_too_few", grid(30, 400, kShort)}),
     [](const testing::TestParamInfo<Case>& param) { return std::string(param.param.name); });
 
 // The file cut short or grown after its header was read, as a file may
