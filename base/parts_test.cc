@@ -152,6 +152,9 @@ TEST(RunInParts, AThreadOfLowerPriorityHasItsPartsAtItsOwn) {
 }
 
 TEST(RunInParts, AChildOfForkRunsPartsOfItsOwn) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the thread checker ends a child of a process with threads that starts threads";
+#endif
   helper_threads(4);  // the parent's threads, which the child has not
   const pid_t child = fork();
   ASSERT_GE(child, 0);

@@ -18,14 +18,14 @@ namespace {
 const std::string kZelto = ZELTO_PATH;
 const std::string kPrlimit = "/usr/bin/prlimit";
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
 
 constexpr const char* kNoAddressLimit =
-    "AddressSanitizer reserves terabytes of address space at start, so a limit on it stops "
+    "the sanitizers reserve terabytes of address space at start, so a limit on it stops "
     "the program before it runs";
 
 bool exists(const std::string& path) {
@@ -44,14 +44,16 @@ std::string size_line(int rows, int columns) {
 }
 
 // Runs zelto on `grid` with at most `limit` bytes of address space, or, in a
-// build with AddressSanitizer, with its allocator refusing blocks over
-// `limit` bytes, which it then gives back as null.
+// build with a sanitizer, with its allocator refusing blocks over `limit`
+// bytes, which it then gives back as null.
 RunResult run_limited(const std::string& grid, size_t limit, const std::string& picture,
                       std::vector<std::string> env = {}) {
   env.push_back("ZELTO_DEVICE=png:" + picture);
   if (kSanitized) {
-    env.push_back("ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=" +
-                  std::to_string(limit >> 20));
+    const std::string options =
+        "allocator_may_return_null=1:max_allocation_size_mb=" + std::to_string(limit >> 20);
+    env.push_back("ASAN_OPTIONS=" + options);
+    env.push_back("TSAN_OPTIONS=" + options);
     return run({kZelto, grid}, env, "1\n");
   }
   return run({kPrlimit, "--as=" + std::to_string(limit), kZelto, grid}, env, "1\n");

@@ -84,7 +84,14 @@ constexpr size_t kBlock = 4 * kGroups;
 
 // Rescales values in double precision, a block at a time, and where any
 // value of a block needs the extended way, that block again one by one.
-__attribute__((target_clones("avx2", "default"))) void normalise_in_double(
+// The clones' resolver runs while the program is being loaded, before the
+// thread checker has set itself up, and checked code there crashes it.
+#if defined(__SANITIZE_THREAD__)
+#define ZELTO_CLONES
+#else
+#define ZELTO_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+ZELTO_CLONES void normalise_in_double(
     float* values, size_t count, const DoubleRescale& d, long double min, long double margin,
     long double range) {
   const float lo = d.min, hi = d.max;
