@@ -1,6 +1,7 @@
 #include "polyline_simplify.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <utility>
 
@@ -69,30 +70,71 @@ void simplify_range(const Polylines& lines, size_t first_line, size_t end_line, 
 
 // Points a part takes on, at the least, before it is worth a thread.
 constexpr size_t kPointsAPart = 1 << 16;
+// Pieces each thread's share is cut into: a polyline's cost is not its
+// points alone (a long smooth one is split far deeper than a jagged one),
+// so the threads take pieces as they come free rather than a share each.
+constexpr size_t kPiecesAThread = 8;
+
+// The polyline each of `pieces` pieces of `lines` begins at, and the end:
+// runs of whole polylines of about the same number of points.
+std::vector<size_t> piece_starts(const Polylines& lines, size_t pieces) {
+  std::vector<size_t> starts(pieces + 1, lines.size());
+  starts[0] = 0;
+  for (size_t piece = 1; piece < pieces; ++piece) {
+    const size_t points = lines.points() * piece / pieces;
+    // The first polyline that ends beyond the piece's first point.
+    starts[piece] = static_cast<size_t>(
+        std::upper_bound(lines.ends.begin(), lines.ends.end(), points) - lines.ends.begin());
+    starts[piece] = std::clamp(starts[piece], starts[piece - 1], lines.size());
+  }
+  return starts;
+}
 
 }  // namespace
 
 // Each polyline is simplified alone, so runs of them are shared out among
 // threads and put together in order: the same result however many.
 Polylines simplified(const Polylines& lines, double tolerance) {
-  const size_t parts = std::min<size_t>(usable_cores(), std::max<size_t>(1, lines.points() / kPointsAPart));
-  std::vector<Polylines> out(parts);
-  std::vector<char> short_of_memory(parts, 0);  // one byte a part, written by its thread alone
-  run_in_parts(static_cast<unsigned>(parts), [&](unsigned part) {
-    try {
-      simplify_range(lines, lines.size() * part / parts, lines.size() * (part + 1) / parts,
-                     tolerance, out[part]);
-    } catch (const std::bad_alloc&) {
-      short_of_memory[part] = 1;
+  const size_t threads =
+      std::min<size_t>(usable_cores(), std::max<size_t>(1, lines.points() / kPointsAPart));
+  const size_t pieces = threads == 1 ? 1 : threads * kPiecesAThread;
+  const std::vector<size_t> starts = piece_starts(lines, pieces);
+  std::vector<Polylines> out(pieces);
+  std::atomic<size_t> next{0};
+  std::atomic<bool> short_of_memory{false};
+  run_in_parts(static_cast<unsigned>(threads), [&](unsigned) {
+    for (size_t piece; (piece = next.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
+      try {
+        simplify_range(lines, starts[piece], starts[piece + 1], tolerance, out[piece]);
+      } catch (const std::bad_alloc&) {
+        short_of_memory.store(true, std::memory_order_relaxed);
+      }
     }
   });
-  if (std::find(short_of_memory.begin(), short_of_memory.end(), 1) != short_of_memory.end())
+  if (short_of_memory.load())
     throw std::bad_alloc();
-  Polylines all = std::move(out[0]);
-  for (size_t part = 1; part < parts; ++part) {
-    const uint32_t base = static_cast<uint32_t>(all.points());
-    all.xy.insert(all.xy.end(), out[part].xy.begin(), out[part].xy.end());
-    for (uint32_t end : out[part].ends) all.ends.push_back(base + end);
+  if (pieces == 1)
+    return std::move(out[0]);
+  // Put together in order, each piece copied by a thread of its own into
+  // its place.
+  std::vector<size_t> point_at(pieces + 1, 0), line_at(pieces + 1, 0);
+  for (size_t piece = 0; piece < pieces; ++piece) {
+    point_at[piece + 1] = point_at[piece] + out[piece].points();
+    line_at[piece + 1] = line_at[piece] + out[piece].size();
   }
+  Polylines all;
+  all.xy.resize(2 * point_at[pieces]);
+  all.ends.resize(line_at[pieces]);
+  next.store(0);
+  run_in_parts(static_cast<unsigned>(threads), [&](unsigned) {
+    for (size_t piece; (piece = next.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
+      const Polylines& part = out[piece];
+      std::copy(part.xy.begin(), part.xy.end(), all.xy.begin() + static_cast<ptrdiff_t>(2 * point_at[piece]));
+      const uint32_t base = static_cast<uint32_t>(point_at[piece]);
+      std::transform(part.ends.begin(), part.ends.end(),
+                     all.ends.begin() + static_cast<ptrdiff_t>(line_at[piece]),
+                     [base](uint32_t end) { return base + end; });
+    }
+  });
   return all;
 }

@@ -113,24 +113,37 @@ TEST(PolylineSimplify, StaysWithinTheToleranceBothWays) {
   }
 }
 
-// Enough polylines to be shared out among threads: each comes out as it
-// does simplified alone, in its place.
-TEST(PolylineSimplify, ManyPolylinesEachAsAlone) {
-  std::mt19937 random(5);
+// Random walks of the given numbers of points.
+std::vector<std::vector<float>> walks(const std::vector<int>& points, unsigned seed) {
+  std::mt19937 random(seed);
   std::uniform_real_distribution<float> step(-3, 3);
-  std::vector<std::vector<float>> lines(4000);
-  for (std::vector<float>& line : lines) {
+  std::vector<std::vector<float>> lines(points.size());
+  for (size_t line = 0; line < lines.size(); ++line) {
     float x = 0, y = 0;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < points[line]; ++i) {
       x += step(random);
       y += step(random);
-      line.insert(line.end(), {x, y});
+      lines[line].insert(lines[line].end(), {x, y});
     }
   }
-  const Polylines all = simplified(of(lines), 0.5);
-  ASSERT_EQ(all.size(), lines.size());
-  for (size_t line = 0; line < lines.size(); ++line)
-    ASSERT_EQ(line_of(all, line), line_of(simplified(of({lines[line]}), 0.5), 0)) << line;
+  return lines;
+}
+
+// Enough polylines to be shared out among threads, as many points each or
+// a few far longer than the rest (the shares cut by points, some holding
+// one line alone, some many): each comes out as it does simplified alone,
+// in its place.
+TEST(PolylineSimplify, ManyPolylinesEachAsAlone) {
+  std::vector<int> uneven;
+  for (int i = 0; i < 3000; ++i) uneven.push_back(i % 500 == 7 ? 60000 : 2 + i % 37);
+  const std::vector<std::vector<int>> cases = {std::vector<int>(4000, 40), uneven};
+  for (const std::vector<int>& points : cases) {
+    const std::vector<std::vector<float>> lines = walks(points, 5);
+    const Polylines all = simplified(of(lines), 0.5);
+    ASSERT_EQ(all.size(), lines.size());
+    for (size_t line = 0; line < lines.size(); ++line)
+      ASSERT_EQ(line_of(all, line), line_of(simplified(of({lines[line]}), 0.5), 0)) << line;
+  }
 }
 
 }  // namespace

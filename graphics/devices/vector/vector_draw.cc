@@ -47,6 +47,14 @@ class Strokes {
   Strokes(VectorCanvas& canvas, const DrawOptions& options)
       : canvas_(canvas), reach_(options.lines ? -1.0f : kJoinReach) {}
 
+  // Room for `points` points in `lines` polylines gathered at once, so
+  // that gathering copies each point once rather than each time the room
+  // is outgrown.
+  void reserve(size_t points, size_t lines) {
+    gathered_.xy.reserve(2 * points);
+    gathered_.ends.reserve(lines);
+  }
+
   void add(const Polylines& lines, const Viewport& viewport, uint8_t colour) {
     if (lines.size() == 0)
       return;
@@ -152,6 +160,12 @@ void draw_steps(VectorCanvas& canvas, const DrawingRecord& record,
   if (options.lines)
     canvas.paint(page, kWhite);
   Strokes strokes(canvas, options);
+  size_t points = 0, lines = 0;
+  for (const Polylines& outline : outlines) {
+    points += outline.points();
+    lines += outline.size();
+  }
+  strokes.reserve(points, lines);
   PlainPage plain;
   const std::span<const DrawnStep> steps = record.steps();
   for (size_t s = 0; s < steps.size(); ++s) {

@@ -460,15 +460,39 @@ std::vector<Polylines> visible_outlines(const DrawingRecord& record, Screen& mas
     throw std::bad_alloc();
   if (strips == 1)
     return std::move(pieces[0]);
+  // Each fill's pieces put together strip by strip, in order, the fills
+  // shared out in runs among the threads: a fill's outline is its own.
   std::vector<Polylines> outlines(steps.size());
-  for (size_t s = 0; s < steps.size(); ++s) {
-    Polylines& out = outlines[s];
-    for (size_t strip = 0; strip < strips; ++strip) {
-      const Polylines& part = pieces[strip][s];
-      const uint32_t base = static_cast<uint32_t>(out.points());
-      out.xy.insert(out.xy.end(), part.xy.begin(), part.xy.end());
-      for (uint32_t end : part.ends) out.ends.push_back(base + end);
+  constexpr size_t kFillsATake = 16;
+  next = 0;
+  run_in_parts(threads, [&](unsigned) {
+    try {
+      for (size_t first; (first = next.fetch_add(kFillsATake)) < steps.size();) {
+        for (size_t s = first; s < std::min(first + kFillsATake, steps.size()); ++s) {
+          Polylines& out = outlines[s];
+          size_t points = 0, lines = 0;
+          for (size_t strip = 0; strip < strips; ++strip) {
+            points += pieces[strip][s].xy.size();
+            lines += pieces[strip][s].ends.size();
+          }
+          out.xy.reserve(points);
+          out.ends.reserve(lines);
+          for (size_t strip = 0; strip < strips; ++strip) {
+            Polylines& part = pieces[strip][s];
+            const uint32_t base = static_cast<uint32_t>(out.points());
+            out.xy.insert(out.xy.end(), part.xy.begin(), part.xy.end());
+            for (uint32_t end : part.ends) out.ends.push_back(base + end);
+            std::vector<float>().swap(part.xy);  // done with
+            std::vector<uint32_t>().swap(part.ends);
+          }
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      short_of_memory = true;
+      next = steps.size();
     }
-  }
+  });
+  if (short_of_memory)
+    throw std::bad_alloc();
   return outlines;
 }
