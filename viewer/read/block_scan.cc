@@ -151,16 +151,23 @@ BlockScan scan_block(std::string_view block, bool last, std::vector<float>& valu
   BlockScan result;
   IntegerRange range;
   // Numbers to take one at a time before a run of short integers is tried
-  // again, after one that took nothing: text of other numbers pays for the
-  // look at its bytes only now and then.
+  // again, after one that took nothing, doubled for every such try in a row
+  // up to a few hundred: text of other numbers pays for the look at its
+  // bytes only now and then, and text with no such run at all hardly ever.
   constexpr int kRetryAfter = 16;
+  constexpr int kMostRetryAfter = 256;
+  int retry_after = kRetryAfter;
   int one_by_one = 0;
   for (;;) {
     if (one_by_one == 0) {
       const size_t had = values.size();
       at = take_integer_run(text, size, at, values, range);
-      if (values.size() == had)
-        one_by_one = kRetryAfter;
+      if (values.size() == had) {
+        one_by_one = retry_after;
+        retry_after = std::min(2 * retry_after, kMostRetryAfter);
+      } else {
+        retry_after = kRetryAfter;
+      }
     } else {
       --one_by_one;
     }
