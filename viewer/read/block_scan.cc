@@ -1,8 +1,10 @@
 #include "block_scan.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "integer_runs.h"
 #include "number_scan.h"
@@ -27,6 +29,38 @@ size_t lean_number(const char* text, size_t at, size_t size, float* value, bool*
   if (i < size && (text[i] == '+' || text[i] == '-')) {
     negative = text[i] == '-';
     ++i;
+  }
+  // The shape a grid's writer gives every value, d.ddddddE+dd, read in one
+  // go: the same digits and power as the loops below find in it.
+  if (std::endian::native == std::endian::little && size - i >= 12 &&
+      (size - i == 12 || !is_digit(text[i + 12]))) {
+    uint64_t word;
+    std::memcpy(&word, text + i, 8);
+    // The point put as a zero: eight digits then, d0dddddd.
+    const uint64_t zeroed = word ^ (uint64_t{'.' ^ '0'} << 8);
+    constexpr uint64_t kHigh = 0xf0f0f0f0f0f0f0f0, kZeros = 0x3030303030303030;
+    const bool eight_digits = (zeroed & kHigh) == kZeros &&
+                              ((zeroed + 0x0606060606060606) & kHigh) == kZeros;
+    const char e = text[i + 8], sign = text[i + 9];
+    if (((word >> 8) & 0xff) == '.' && eight_digits && (e == 'e' || e == 'E') &&
+        (sign == '+' || sign == '-') && is_digit(text[i + 10]) && is_digit(text[i + 11])) {
+      // The eight digits as one number, first byte most significant.
+      uint64_t v = zeroed - kZeros;
+      v = (v * 10 + (v >> 8)) & 0x00ff00ff00ff00ff;
+      v = (v * 100 + (v >> 16)) & 0x0000ffff0000ffff;
+      v = (v * 10000 + (v >> 32)) & 0xffffffff;
+      const uint64_t first = static_cast<uint64_t>(text[i] - '0');
+      const uint64_t digits = v - first * 9000000;  // d0dddddd less d * 10^7, plus d * 10^6
+      const int magnitude = (text[i + 10] - '0') * 10 + (text[i + 11] - '0');
+      const int power = (sign == '-' ? -magnitude : magnitude) - 6;
+      *exact = power >= -10 && power <= 10;
+      if (*exact) {
+        const float m = static_cast<float>(digits);
+        const float f = power >= 0 ? m * kPowers[power] : m / kPowers[-power];
+        *value = negative ? -f : f;
+      }
+      return i + 12 - at;
+    }
   }
   uint64_t digits = 0;
   int count = 0;
@@ -117,16 +151,23 @@ BlockScan scan_block(std::string_view block, bool last, std::vector<float>& valu
   BlockScan result;
   IntegerRange range;
   // Numbers to take one at a time before a run of short integers is tried
-  // again, after one that took nothing: text of other numbers pays for the
-  // look at its bytes only now and then.
+  // again, after one that took nothing, doubled for every such try in a row
+  // up to a few hundred: text of other numbers pays for the look at its
+  // bytes only now and then, and text with no such run at all hardly ever.
   constexpr int kRetryAfter = 16;
+  constexpr int kMostRetryAfter = 256;
+  int retry_after = kRetryAfter;
   int one_by_one = 0;
   for (;;) {
     if (one_by_one == 0) {
       const size_t had = values.size();
       at = take_integer_run(text, size, at, values, range);
-      if (values.size() == had)
-        one_by_one = kRetryAfter;
+      if (values.size() == had) {
+        one_by_one = retry_after;
+        retry_after = std::min(2 * retry_after, kMostRetryAfter);
+      } else {
+        retry_after = kRetryAfter;
+      }
     } else {
       --one_by_one;
     }

@@ -1,9 +1,15 @@
 #include "block_scan.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
+
+#include "number_scan.h"
 
 namespace {
 
@@ -88,6 +94,42 @@ TEST(ScanBlock, PlainDigitsAtTheirEdges) {
     const std::string unstopped = "(every value taken)";
     EXPECT_EQ(got, c.values) << c.name;
     EXPECT_EQ(scan.stopped ? std::string(scan.rest) : unstopped, c.stopped ? c.rest : unstopped) << c.name;
+  }
+}
+
+// The shape a grid's writer gives every value, d.ddddddE+dd, read in one go:
+// for every exponent, sign and digit, the value is the exact scan's, bit for
+// bit, and a number that only begins with that shape is read whole.
+TEST(ScanBlock, WrittenShapeAsTheExactScan) {
+  std::vector<std::string> numbers;
+  for (const char* sign : {"", "-", "+"})
+    for (const char* mark : {"E", "e"})
+      for (int exponent = -40; exponent <= 40; ++exponent)
+        for (const char* mantissa : {"0.000000", "1.000000", "9.999999", "8.414710", "3.402823", "1.175494"}) {
+          char text[40];
+          std::snprintf(text, sizeof text, "%s%s%s%c%02d", sign, mantissa, mark, exponent < 0 ? '-' : '+',
+                        exponent < 0 ? -exponent : exponent);
+          numbers.push_back(text);
+        }
+  // Near misses: a third exponent digit, a digit short, a point elsewhere.
+  for (const char* other : {"1.000000E+001", "1.000000E+1", "1.00000E+01", "10.00000E+01", "1.0000000E+01",
+                            "1.000000E-045", "1.0000a0E+01"})
+    numbers.push_back(other);
+  for (const std::string& number : numbers) {
+    SCOPED_TRACE(number);
+    float expected = 0;
+    const Scan exact = scan_real(number, &expected);
+    for (const std::string& around : {number + "\r\n", "   " + number + " ", number}) {
+      std::vector<float> got;
+      std::string scratch;
+      const BlockScan scan = scan_block(around, true, got, scratch);
+      if (exact.length != number.size() || !std::isfinite(expected)) {
+        EXPECT_TRUE(scan.stopped);
+        continue;
+      }
+      ASSERT_EQ(got.size(), 1u);
+      EXPECT_EQ(std::bit_cast<uint32_t>(got[0]), std::bit_cast<uint32_t>(expected));
+    }
   }
 }
 
