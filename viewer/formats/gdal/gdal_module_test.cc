@@ -217,6 +217,46 @@ TEST_F(GdalModule, GeoTiffFloatsReadAlikeInEveryLayout) {
   }
 }
 
+// A sparse GeoTIFF whose middle strips were never written: the rows in
+// them are read through GDAL, which fills them with the nodata value, and
+// those of the strips that are there by pread.
+TEST_F(GdalModule, GeoTiffStripsNeverWrittenAreReadThroughGdal) {
+  constexpr int kRows = 8;
+  constexpr int kColumns = 5;
+  const std::string file = path("sparse.tif");
+  const char* options[] = {"SPARSE_OK=TRUE", "BLOCKYSIZE=2", nullptr};
+  GDALDatasetH dataset = GDALCreate(GDALGetDriverByName("GTiff"), file.c_str(), kColumns, kRows, 1,
+                                    GDT_Float32, const_cast<char**>(options));
+  ASSERT_NE(dataset, nullptr) << CPLGetLastErrorMsg();
+  GDALRasterBandH band = GDALGetRasterBand(dataset, 1);
+  GDALSetRasterNoDataValue(band, -1);
+  std::vector<float> strip(2 * kColumns);
+  for (int first : {0, 6}) {
+    for (int i = 0; i < 2 * kColumns; ++i)
+      strip[i] = static_cast<float>(first * kColumns + i) + 0.5f;
+    ASSERT_EQ(GDALRasterIO(band, GF_Write, 0, first, kColumns, 2, strip.data(), kColumns, 2,
+                           GDT_Float32, 0, 0),
+              CE_None);
+  }
+  GDALClose(dataset);
+  std::vector<float> want(kRows * kColumns, kNoValue);
+  for (int i = 0; i < 2 * kColumns; ++i) {
+    want[i] = static_cast<float>(i) + 0.5f;
+    want[6 * kColumns + i] = static_cast<float>(6 * kColumns + i) + 0.5f;
+  }
+  expect_values(read_by_gdal(file, 1), want);
+  std::string err;
+  std::unique_ptr<RasterSource> source = open(file, 0, &err);
+  ASSERT_NE(source, nullptr) << err;
+  expect_values(read_all(*source), want);
+  for (int first = 0; first < kRows; first += 2) {
+    std::vector<float> rows(2 * kColumns, -1.0f);
+    ASSERT_TRUE(source->read_rows(first, 2, rows.data(), &err)) << err;
+    expect_values(rows, std::vector<float>(want.begin() + first * kColumns,
+                                           want.begin() + (first + 2) * kColumns));
+  }
+}
+
 // An infinity is refused by the same words, at the same place, whether the
 // strips are read by pread or through GDAL.
 TEST_F(GdalModule, GeoTiffInfinityRefusedAlikeInEveryLayout) {

@@ -131,8 +131,6 @@ class GdalSource final : public RasterSource {
     }
     if (count == 0)
       return true;
-    if (strips_)
-      return read_strips(first, count, out, err);
     GdalFailure failure;
     GDALDatasetH dataset = take_dataset();
     if (!dataset) {
@@ -142,7 +140,9 @@ class GdalSource final : public RasterSource {
     }
     bool read = false;
     try {
-      read = read_into(GDALGetRasterBand(dataset, band_), first, count, out, failure, err);
+      GDALRasterBandH raster = GDALGetRasterBand(dataset, band_);
+      read = strips_ ? read_strips(raster, first, count, out, failure, err)
+                     : read_into(raster, first, count, out, failure, err);
     } catch (const std::bad_alloc&) {
       *err = format_ + ": out of memory for reading rows";
     }
@@ -177,9 +177,14 @@ class GdalSource final : public RasterSource {
   }
 
   // The rows of a band kept as plain strips, read by pread straight into
-  // `out`, then made the store's values in place.
-  bool read_strips(int first, int count, float* out, std::string* err) {
-    for (const ByteRun& run : strip_runs(*strips_, first, count)) {
+  // `out`, then made the store's values in place; through GDAL where one of
+  // their strips is not as the others.
+  bool read_strips(GDALRasterBandH band, int first, int count, float* out,
+                   const GdalFailure& failure, std::string* err) {
+    const std::optional<StripLayout> strips = strips_for_rows(band, *strips_, first, count);
+    if (!strips)
+      return read_into(band, first, count, out, failure, err);
+    for (const ByteRun& run : strip_runs(*strips, first, count)) {
       if (!read_bytes(fd_, run.offset, run.bytes, reinterpret_cast<char*>(out) + run.into)) {
         *err = format_ + ": can not read rows " + std::to_string(first + 1) + " to " +
                std::to_string(first + count) + ": the file may be cut short or damaged";
@@ -273,7 +278,7 @@ class GdalSource final : public RasterSource {
   const Nodata nodata_;
   const std::string notice_;
   const int fd_;  // the file, where its strips are read by pread; else -1
-  const std::optional<StripLayout> strips_;
+  const std::optional<StripLayout> strips_;  // their shape, without offsets
   std::mutex lock_;
   std::vector<GDALDatasetH> free_;
 };

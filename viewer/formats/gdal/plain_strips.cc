@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -54,6 +55,30 @@ bool read_bytes(int fd, uint64_t offset, uint64_t bytes, char* out) {
   return true;
 }
 
+std::optional<StripLayout> strips_for_rows(GDALRasterBandH band, const StripLayout& shape,
+                                           int first, int count) {
+  StripLayout layout = shape;
+  const uint64_t row_bytes = static_cast<uint64_t>(layout.columns) * layout.value_bytes;
+  const uint64_t strip_bytes = row_bytes * static_cast<uint64_t>(layout.strip_rows);
+  const int strips = (layout.rows + layout.strip_rows - 1) / layout.strip_rows;
+  layout.first_strip = first / layout.strip_rows;
+  const int end = (first + count - 1) / layout.strip_rows + 1;
+  layout.offsets.clear();
+  layout.offsets.reserve(static_cast<size_t>(end - layout.first_strip));
+  for (int strip = layout.first_strip; strip < end; ++strip) {
+    const std::optional<uint64_t> offset = block_item(band, "OFFSET", strip);
+    const std::optional<uint64_t> size = block_item(band, "SIZE", strip);
+    // The last strip's rows alone are read, though it may be kept whole.
+    const int held = std::min(layout.strip_rows, layout.rows - strip * layout.strip_rows);
+    const uint64_t needed = row_bytes * static_cast<uint64_t>(held);
+    if (!offset || !size || *offset == 0 || *size > strip_bytes || *size < needed ||
+        (strip + 1 < strips && *size != strip_bytes) || *offset + needed > layout.file_bytes)
+      return std::nullopt;
+    layout.offsets.push_back(*offset);
+  }
+  return layout;
+}
+
 std::optional<StripLayout> plain_strips(GDALDatasetH dataset, int band_number, int fd) {
   GDALRasterBandH band = GDALGetRasterBand(dataset, band_number);
   if (std::strcmp(GDALGetDriverShortName(GDALGetDatasetDriver(dataset)), "GTiff") != 0 ||
@@ -72,34 +97,20 @@ std::optional<StripLayout> plain_strips(GDALDatasetH dataset, int band_number, i
   struct stat file;
   if (::fstat(fd, &file) != 0)
     return std::nullopt;
-
-  const uint64_t row_bytes = static_cast<uint64_t>(layout.columns) * layout.value_bytes;
-  const uint64_t strip_bytes = row_bytes * static_cast<uint64_t>(layout.strip_rows);
-  const int strips = (layout.rows + layout.strip_rows - 1) / layout.strip_rows;
-  layout.offsets.reserve(static_cast<size_t>(strips));
-  for (int strip = 0; strip < strips; ++strip) {
-    const std::optional<uint64_t> offset = block_item(band, "OFFSET", strip);
-    const std::optional<uint64_t> size = block_item(band, "SIZE", strip);
-    // The last strip's rows alone are read, though it may be kept whole.
-    const int held = std::min(layout.strip_rows, layout.rows - strip * layout.strip_rows);
-    const uint64_t needed = row_bytes * static_cast<uint64_t>(held);
-    if (!offset || !size || *offset == 0 || *size > strip_bytes || *size < needed ||
-        (strip + 1 < strips && *size != strip_bytes) ||
-        *offset + needed > static_cast<uint64_t>(file.st_size))
-      return std::nullopt;
-    layout.offsets.push_back(*offset);
-  }
+  layout.file_bytes = static_cast<uint64_t>(file.st_size);
 
   // The first row and the last, read both ways, hold the same bytes.
+  const uint64_t row_bytes = static_cast<uint64_t>(layout.columns) * layout.value_bytes;
   for (const int row : {0, layout.rows - 1}) {
+    const std::optional<StripLayout> strip = strips_for_rows(band, layout, row, 1);
+    if (!strip)
+      return std::nullopt;
+    const ByteRun run = strip_runs(*strip, row, 1).front();
     std::vector<float> by_gdal(static_cast<size_t>(layout.columns));
     std::vector<float> by_pread(by_gdal.size());
-    const int strip = row / layout.strip_rows;
-    const uint64_t offset = layout.offsets[static_cast<size_t>(strip)] +
-                            static_cast<uint64_t>(row - strip * layout.strip_rows) * row_bytes;
     if (GDALRasterIO(band, GF_Read, 0, row, layout.columns, 1, by_gdal.data(), layout.columns, 1,
                      GDT_Float32, 0, 0) != CE_None ||
-        !read_bytes(fd, offset, row_bytes, reinterpret_cast<char*>(by_pread.data())) ||
+        !read_bytes(fd, run.offset, row_bytes, reinterpret_cast<char*>(by_pread.data())) ||
         std::memcmp(by_gdal.data(), by_pread.data(), row_bytes) != 0)
       return std::nullopt;
   }

@@ -11,7 +11,7 @@ std::vector<ByteRun> strip_runs(const StripLayout& layout, int first, int count)
     const int strip_end = std::min(layout.rows, (strip + 1) * layout.strip_rows);
     const int end = std::min(first + count, strip_end);
     const uint64_t offset =
-        layout.offsets[static_cast<size_t>(strip)] + (row - strip * layout.strip_rows) * row_bytes;
+        layout.offsets[static_cast<size_t>(strip - layout.first_strip)] + (row - strip * layout.strip_rows) * row_bytes;
     const uint64_t bytes = (end - row) * row_bytes;
     if (!runs.empty() && runs.back().offset + runs.back().bytes == offset)
       runs.back().bytes += bytes;

@@ -12,7 +12,9 @@ struct StripLayout {
   int columns = 0;
   int strip_rows = 0;      // rows in each strip; the last may hold fewer
   int value_bytes = 0;     // of each value
-  std::vector<uint64_t> offsets;  // of each strip in the file, top first
+  uint64_t file_bytes = 0;  // the file's size, which every strip lies within
+  int first_strip = 0;     // the strip, from 0, whose offset comes first
+  std::vector<uint64_t> offsets;  // in the file, of that strip and those after it
 };
 
 // One read: `bytes` bytes from `offset` in the file, to `into` bytes past
@@ -25,6 +27,6 @@ struct ByteRun {
 };
 
 // The reads for rows [first, first + count), which must be within the
-// band: a strip's part for each strip they cross, merged with the next
+// band and within the strips whose offsets the layout holds: a strip's part for each strip they cross, merged with the next
 // where that one follows it in the file.
 std::vector<ByteRun> strip_runs(const StripLayout& layout, int first, int count);

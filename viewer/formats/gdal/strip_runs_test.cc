@@ -10,7 +10,7 @@ namespace {
 
 // 10 rows of 3 float columns (12 bytes a row) in strips of 4 rows (48
 // bytes): the first two strips one after the other, the last apart.
-StripLayout layout() { return {10, 3, 4, 4, {100, 148, 1000}}; }
+StripLayout layout() { return {10, 3, 4, 4, 2000, 0, {100, 148, 1000}}; }
 
 struct Case {
   const char* what;
@@ -32,8 +32,15 @@ TEST(StripRuns, ReadsEachStripsPartMergingThoseThatFollowInTheFile) {
 }
 
 TEST(StripRuns, StripsOutOfOrderAreNotMerged) {
-  const StripLayout backwards{4, 2, 2, 4, {200, 184}};
+  const StripLayout backwards{4, 2, 2, 4, 300, 0, {200, 184}};
   EXPECT_EQ(strip_runs(backwards, 0, 4), (std::vector<ByteRun>{{200, 0, 16}, {184, 16, 16}}));
+}
+
+// A layout that holds the offsets of the later strips alone, as a read of
+// the rows in them asks for.
+TEST(StripRuns, TheOffsetsMayBeginAtALaterStrip) {
+  const StripLayout later{10, 3, 4, 4, 2000, 1, {148, 1000}};
+  EXPECT_EQ(strip_runs(later, 5, 5), (std::vector<ByteRun>{{160, 0, 36}, {1000, 36, 24}}));
 }
 
 }  // namespace
