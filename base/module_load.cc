@@ -37,13 +37,12 @@ std::vector<std::string> module_paths(std::string_view name, const std::optional
   return paths;
 }
 
-void* load_module(const std::vector<std::string>& paths, std::string* err, Binding binding) {
-  const int mode = (binding == Binding::kAtLoad ? RTLD_NOW : RTLD_LAZY) | RTLD_LOCAL;
+void* load_module(const std::vector<std::string>& paths, std::string* err) {
   // A file that is there and does not load says more than the files that
   // are not there at all.
   std::string last, of_one_there;
   for (const std::string& path : paths) {
-    if (void* module = dlopen(path.c_str(), mode))
+    if (void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
       return module;
     last = dlerror();
     if (of_one_there.empty() && access(path.c_str(), F_OK) == 0)

@@ -20,14 +20,7 @@ std::optional<std::string> program_dir(const char* link);
 std::vector<std::string> module_paths(std::string_view name, const std::optional<std::string>& dir,
                                       std::string_view modules);
 
-// When a module's calls into its libraries are bound: all as it loads, so
-// that a missing one fails the load, or each at its first call, for a
-// module whose libraries are many and large, where binding them all at once
-// is much of the load's time.
-enum class Binding { kAtLoad, kAtFirstCall };
-
 // Loads the first of `paths` that loads. Else nullptr, with the loader's
 // error for the first of them that is there in *err, or where none is, its
 // error for the last.
-void* load_module(const std::vector<std::string>& paths, std::string* err,
-                  Binding binding = Binding::kAtLoad);
+void* load_module(const std::vector<std::string>& paths, std::string* err);

@@ -24,11 +24,8 @@ std::unique_ptr<RasterSource> open_gdal_raster_from(const std::vector<std::strin
     return nullptr;
   }
   // The module stays loaded to the end: the sources it makes are its code.
-  // The calls into libgdal and the hundred libraries of its drivers are
-  // bound as they are made: a read makes a few dozen of them, and binding
-  // all of them as they load is about a tenth of the load's time.
   std::string reason;
-  void* module = load_module(paths, &reason, Binding::kAtFirstCall);
+  void* module = load_module(paths, &reason);
   void* entry = module ? dlsym(module, "zelto_gdal_open") : nullptr;
   if (!entry) {
     *err = not_loaded(module ? dlerror() : reason);
