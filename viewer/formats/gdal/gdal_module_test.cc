@@ -257,6 +257,28 @@ TEST_F(GdalModule, GeoTiffStripsNeverWrittenAreReadThroughGdal) {
   }
 }
 
+// A file cut short after it was opened: the strips no longer there are
+// told as such, not read as whatever the store held.
+TEST_F(GdalModule, GeoTiffStripsCutShortAfterTheOpenAreRefused) {
+  const std::string file = write("GTiff", "cut.tif", GDT_Float32, 6, 4,
+                                 {std::vector<double>(6 * 4, 2.5)}, std::nullopt, {"BLOCKYSIZE=2"});
+  std::string err;
+  std::unique_ptr<RasterSource> source = open(file, 0, &err);
+  ASSERT_NE(source, nullptr) << err;
+  GDALDatasetH dataset = GDALOpen(file.c_str(), GA_ReadOnly);
+  ASSERT_NE(dataset, nullptr);
+  const char* offset = GDALGetMetadataItem(GDALGetRasterBand(dataset, 1), "BLOCK_OFFSET_0_1", "TIFF");
+  ASSERT_NE(offset, nullptr);
+  const off_t second_strip = std::stoll(offset);
+  GDALClose(dataset);
+  ASSERT_EQ(::truncate(file.c_str(), second_strip + 8), 0);
+  std::vector<float> rows(2 * 4);
+  ASSERT_TRUE(source->read_rows(0, 2, rows.data(), &err)) << err;
+  expect_values(rows, std::vector<float>(8, 2.5f));
+  EXPECT_FALSE(source->read_rows(1, 2, rows.data(), &err));
+  EXPECT_EQ(err, "GTiff: can not read rows 2 to 3: the file may be cut short or damaged");
+}
+
 // An infinity is refused by the same words, at the same place, whether the
 // strips are read by pread or through GDAL.
 TEST_F(GdalModule, GeoTiffInfinityRefusedAlikeInEveryLayout) {

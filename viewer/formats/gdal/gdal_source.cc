@@ -367,7 +367,8 @@ std::unique_ptr<RasterSource> open_checked(const std::string& path, int band_ask
     return nullptr;
   }
   const Nodata nodata = nodata_of(raster, *as);
-  // A file of one grid whose band is kept plainly is read without GDAL.
+  // A file of one grid whose band is kept as plain strips has them read by
+  // pread, at the offsets GDAL gives.
   int fd = name == path ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
   std::optional<StripLayout> strips;
   if (fd >= 0) {
