@@ -19,9 +19,26 @@ inline constexpr double kFloatEdge = static_cast<double>(std::numeric_limits<flo
 // The values before it go to `out` as their nearest float, the nodata value
 // and NaNs as quiet NaNs; -1 where every value was taken. `in` and `out` may
 // be the same floats, for a band read as floats in place.
+// Whether none of the n floats is a NaN, an infinity or the nodata value:
+// a scan without branches, which the compiler makes wide.
+inline bool floats_as_they_are(const float* in, int n, std::optional<float> nodata) {
+  // A NaN equals nothing, so without a nodata value each value differs.
+  const float none = nodata ? *nodata : std::numeric_limits<float>::quiet_NaN();
+  constexpr float kLargest = std::numeric_limits<float>::max();
+  unsigned plain = 1;
+  for (int i = 0; i < n; ++i)
+    plain &= static_cast<unsigned>(std::fabs(in[i]) <= kLargest) & static_cast<unsigned>(in[i] != none);
+  return plain != 0;
+}
+
 template <typename T>
 int band_values_to_floats(const T* in, int n, std::optional<T> nodata, float* out) {
   constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
+  // Read in place, a row of floats that holds no value to change is done.
+  if constexpr (std::is_same_v<T, float>) {
+    if (in == out && floats_as_they_are(in, n, nodata))
+      return -1;
+  }
   for (int i = 0; i < n; ++i) {
     const T v = in[i];
     if (nodata && v == *nodata) {

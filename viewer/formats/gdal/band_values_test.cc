@@ -84,6 +84,41 @@ TEST(BandValues, SixtyFourBitIntegersAreComparedWhole) {
   EXPECT_EQ(out[0], 0x1p64f);
 }
 
+// A row of floats read in place is scanned whole before any is changed:
+// one value to change, late in a long row, is found wherever it lies.
+TEST(BandValues, ALongRowOfFloatsInPlaceIsChangedOnlyWhereItMustBe) {
+  const float largest = std::numeric_limits<float>::max();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    float late;  // at column 38 of 41
+    std::optional<float> nodata;
+    int bad;
+    bool no_value;
+  } cases[] = {
+      {"the largest float", largest, std::nullopt, -1, false},
+      {"the least below zero", -std::numeric_limits<float>::denorm_min(), 7.0f, -1, false},
+      {"the nodata value", 7.0f, 7.0f, -1, true},
+      {"a signalling NaN", std::numeric_limits<float>::signaling_NaN(), std::nullopt, -1, true},
+      {"an infinity", -inf, std::nullopt, 37, false},
+      {"an infinite nodata", inf, inf, -1, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> values(41);
+    for (size_t i = 0; i < values.size(); ++i)
+      values[i] = -0.0f + static_cast<float>(i) * -0.25f;
+    values[37] = c.late;
+    const std::vector<float> before = values;
+    EXPECT_EQ(band_values_to_floats<float>(values.data(), 41, c.nodata, values.data()), c.bad) << c.what;
+    for (size_t i = 0; i < 37; ++i)
+      EXPECT_EQ(std::memcmp(&values[i], &before[i], sizeof(float)), 0) << c.what << " at " << i;
+    if (c.no_value)
+      EXPECT_TRUE(quiet_nan(values[37])) << c.what;
+    else
+      EXPECT_EQ(std::memcmp(&values[37], &before[37], sizeof(float)), 0) << c.what;
+  }
+}
+
 TEST(NodataAs, AFloatBandsNodataIsTheFloatNearestIt) {
   // GDAL writes a float's nodata as decimal text, not always exactly it.
   EXPECT_EQ(nodata_as<float>(-3.4028234663852886e38), -std::numeric_limits<float>::max());

@@ -3,12 +3,14 @@
 #include <gdal.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -41,7 +43,8 @@ class GdalModule : public testing::Test {
   // the driver only copies).
   std::string write(const char* driver, const std::string& name, GDALDataType type, int rows,
                     int columns, const std::vector<std::vector<double>>& bands,
-                    std::optional<double> nodata = std::nullopt) {
+                    std::optional<double> nodata = std::nullopt,
+                    const std::vector<std::string>& options = {}) {
     const std::string file = path(name);
     GDALDriverH memory = GDALGetDriverByName("MEM");
     GDALDatasetH held = GDALCreate(memory, "", columns, rows, static_cast<int>(bands.size()), type, nullptr);
@@ -54,8 +57,12 @@ class GdalModule : public testing::Test {
       if (nodata)
         GDALSetRasterNoDataValue(band, *nodata);
     }
+    std::vector<const char*> creation;
+    for (const std::string& option : options)
+      creation.push_back(option.c_str());
+    creation.push_back(nullptr);
     GDALDatasetH copy = GDALCreateCopy(GDALGetDriverByName(driver), file.c_str(), held, FALSE,
-                                       nullptr, nullptr, nullptr);
+                                       const_cast<char**>(creation.data()), nullptr, nullptr);
     EXPECT_NE(copy, nullptr) << driver << ": " << CPLGetLastErrorMsg();
     GDALClose(copy);
     GDALClose(held);
@@ -134,6 +141,159 @@ TEST_F(GdalModule, GeoTiffsOfFloatsAndShortsKeepTheirValuesAndNodataIsNoValue) {
     std::vector<float> row(3);
     ASSERT_TRUE(source->read_rows(1, 1, row.data(), &err)) << err;
     expect_values(row, std::vector<float>(c.want.begin() + 3, c.want.end()));
+  }
+}
+
+// A band's values as GDAL itself reads them, with its nodata value and
+// NaNs as no value: what the module's reads, by pread or through GDAL, give.
+std::vector<float> read_by_gdal(const std::string& file, int band_number) {
+  GDALDatasetH dataset = GDALOpen(file.c_str(), GA_ReadOnly);
+  EXPECT_NE(dataset, nullptr);
+  GDALRasterBandH band = GDALGetRasterBand(dataset, band_number);
+  const int columns = GDALGetRasterXSize(dataset);
+  const int rows = GDALGetRasterYSize(dataset);
+  std::vector<float> values(static_cast<size_t>(rows) * columns);
+  EXPECT_EQ(GDALRasterIO(band, GF_Read, 0, 0, columns, rows, values.data(), columns, rows,
+                         GDT_Float32, 0, 0),
+            CE_None);
+  int has = 0;
+  const double nodata = GDALGetRasterNoDataValue(band, &has);
+  for (float& v : values)
+    if (has && v == static_cast<float>(nodata))
+      v = kNoValue;
+  GDALClose(dataset);
+  return values;
+}
+
+// GeoTIFFs of floats in each layout: the plain strips that are read by
+// pread, and those GDAL reads (tiles, compression, big-endian values, bands
+// side by side, a single strip), each read in pieces that begin and end
+// within strips and across them, band 2 of two.
+TEST_F(GdalModule, GeoTiffFloatsReadAlikeInEveryLayout) {
+  constexpr int kRows = 23;
+  constexpr int kColumns = 37;
+  constexpr double kNodata = -9999;
+  std::vector<std::vector<double>> bands(2, std::vector<double>(kRows * kColumns));
+  for (int i = 0; i < kRows * kColumns; ++i) {
+    bands[0][i] = i * 0.5;
+    bands[1][i] = (i % 11 == 0) ? kNodata : (i % 13 == 0) ? std::nan("") : (i % 97) * -1.25 + 1e-3;
+  }
+  std::vector<float> want(bands[1].begin(), bands[1].end());
+  for (float& v : want)
+    if (v == static_cast<float>(kNodata))
+      v = kNoValue;
+  const std::vector<std::vector<std::string>> layouts = {
+      {"INTERLEAVE=BAND", "BLOCKYSIZE=5"},
+      {"INTERLEAVE=BAND", "BLOCKYSIZE=1"},
+      {"INTERLEAVE=BAND", "BLOCKYSIZE=23"},
+      {"INTERLEAVE=BAND", "BLOCKYSIZE=6", "ENDIANNESS=BIG"},
+      {"INTERLEAVE=BAND", "TILED=YES", "BLOCKXSIZE=16", "BLOCKYSIZE=16"},
+      {"INTERLEAVE=BAND", "BLOCKYSIZE=5", "COMPRESS=DEFLATE"},
+      {"INTERLEAVE=BAND", "BLOCKYSIZE=5", "COMPRESS=LZW", "PREDICTOR=3"},
+      {"INTERLEAVE=PIXEL", "BLOCKYSIZE=4"},
+  };
+  int n = 0;
+  for (const std::vector<std::string>& layout : layouts) {
+    std::string what;
+    for (const std::string& option : layout)
+      what += option + " ";
+    SCOPED_TRACE(what);
+    const std::string file =
+        write("GTiff", "layout" + std::to_string(n++) + ".tif", GDT_Float32, kRows, kColumns, bands,
+              kNodata, layout);
+    expect_values(read_by_gdal(file, 2), want);
+    std::string err;
+    std::unique_ptr<RasterSource> source = open(file, 2, &err);
+    ASSERT_NE(source, nullptr) << err;
+    expect_values(read_all(*source), want);
+    for (const int piece : {1, 3, 7}) {
+      std::vector<float> got(want.size(), -1.0f);
+      for (int first = 0; first < kRows; first += piece) {
+        const int count = std::min(piece, kRows - first);
+        ASSERT_TRUE(source->read_rows(first, count, got.data() + first * kColumns, &err)) << err;
+      }
+      expect_values(got, want);
+    }
+  }
+}
+
+// A sparse GeoTIFF whose middle strips were never written: the rows in
+// them are read through GDAL, which fills them with the nodata value, and
+// those of the strips that are there by pread.
+TEST_F(GdalModule, GeoTiffStripsNeverWrittenAreReadThroughGdal) {
+  constexpr int kRows = 8;
+  constexpr int kColumns = 5;
+  const std::string file = path("sparse.tif");
+  const char* options[] = {"SPARSE_OK=TRUE", "BLOCKYSIZE=2", nullptr};
+  GDALDatasetH dataset = GDALCreate(GDALGetDriverByName("GTiff"), file.c_str(), kColumns, kRows, 1,
+                                    GDT_Float32, const_cast<char**>(options));
+  ASSERT_NE(dataset, nullptr) << CPLGetLastErrorMsg();
+  GDALRasterBandH band = GDALGetRasterBand(dataset, 1);
+  GDALSetRasterNoDataValue(band, -1);
+  std::vector<float> strip(2 * kColumns);
+  for (int first : {0, 6}) {
+    for (int i = 0; i < 2 * kColumns; ++i)
+      strip[i] = static_cast<float>(first * kColumns + i) + 0.5f;
+    ASSERT_EQ(GDALRasterIO(band, GF_Write, 0, first, kColumns, 2, strip.data(), kColumns, 2,
+                           GDT_Float32, 0, 0),
+              CE_None);
+  }
+  GDALClose(dataset);
+  std::vector<float> want(kRows * kColumns, kNoValue);
+  for (int i = 0; i < 2 * kColumns; ++i) {
+    want[i] = static_cast<float>(i) + 0.5f;
+    want[6 * kColumns + i] = static_cast<float>(6 * kColumns + i) + 0.5f;
+  }
+  expect_values(read_by_gdal(file, 1), want);
+  std::string err;
+  std::unique_ptr<RasterSource> source = open(file, 0, &err);
+  ASSERT_NE(source, nullptr) << err;
+  expect_values(read_all(*source), want);
+  for (int first = 0; first < kRows; first += 2) {
+    std::vector<float> rows(2 * kColumns, -1.0f);
+    ASSERT_TRUE(source->read_rows(first, 2, rows.data(), &err)) << err;
+    expect_values(rows, std::vector<float>(want.begin() + first * kColumns,
+                                           want.begin() + (first + 2) * kColumns));
+  }
+}
+
+// A file cut short after it was opened: the strips no longer there are
+// told as such, not read as whatever the store held.
+TEST_F(GdalModule, GeoTiffStripsCutShortAfterTheOpenAreRefused) {
+  const std::string file = write("GTiff", "cut.tif", GDT_Float32, 6, 4,
+                                 {std::vector<double>(6 * 4, 2.5)}, std::nullopt, {"BLOCKYSIZE=2"});
+  std::string err;
+  std::unique_ptr<RasterSource> source = open(file, 0, &err);
+  ASSERT_NE(source, nullptr) << err;
+  GDALDatasetH dataset = GDALOpen(file.c_str(), GA_ReadOnly);
+  ASSERT_NE(dataset, nullptr);
+  const char* offset = GDALGetMetadataItem(GDALGetRasterBand(dataset, 1), "BLOCK_OFFSET_0_1", "TIFF");
+  ASSERT_NE(offset, nullptr);
+  const off_t second_strip = std::stoll(offset);
+  GDALClose(dataset);
+  ASSERT_EQ(::truncate(file.c_str(), second_strip + 8), 0);
+  std::vector<float> rows(2 * 4);
+  ASSERT_TRUE(source->read_rows(0, 2, rows.data(), &err)) << err;
+  expect_values(rows, std::vector<float>(8, 2.5f));
+  EXPECT_FALSE(source->read_rows(1, 2, rows.data(), &err));
+  EXPECT_EQ(err, "GTiff: can not read rows 2 to 3: the file may be cut short or damaged");
+}
+
+// An infinity is refused by the same words, at the same place, whether the
+// strips are read by pread or through GDAL.
+TEST_F(GdalModule, GeoTiffInfinityRefusedAlikeInEveryLayout) {
+  std::vector<double> values(6 * 4, 1.0);
+  values[2 * 4 + 3] = -std::numeric_limits<double>::infinity();
+  for (const char* layout : {"BLOCKYSIZE=2", "COMPRESS=DEFLATE"}) {
+    SCOPED_TRACE(layout);
+    const std::string file = write("GTiff", std::string("inf") + layout[0] + ".tif", GDT_Float32, 6,
+                                   4, {values}, std::nullopt, {layout});
+    std::string err;
+    std::unique_ptr<RasterSource> source = open(file, 0, &err);
+    ASSERT_NE(source, nullptr) << err;
+    std::vector<float> got(values.size());
+    EXPECT_FALSE(source->read_rows(0, 6, got.data(), &err));
+    EXPECT_EQ(err, "GTiff: the value at row 3, column 4, -inf, is beyond the floats");
   }
 }
 

@@ -1,6 +1,8 @@
 #include "gdal_source.h"
 
+#include <fcntl.h>
 #include <gdal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include "band_values.h"
 #include "gdal_drivers.h"
 #include "gdal_errors.h"
+#include "plain_strips.h"
 #include "subdatasets.h"
 
 namespace {
@@ -93,7 +96,8 @@ GDALDatasetH open_raster(const std::string& name, const char* const* drivers) {
 class GdalSource final : public RasterSource {
  public:
   GdalSource(GDALDatasetH dataset, std::string name, std::string format, int band, int rows,
-             int columns, ReadAs as, Nodata nodata, std::string notice)
+             int columns, ReadAs as, Nodata nodata, std::string notice, int fd,
+             std::optional<StripLayout> strips)
       : name_(std::move(name)),
         format_(std::move(format)),
         driver_(GDALGetDriverShortName(GDALGetDatasetDriver(dataset))),
@@ -103,11 +107,15 @@ class GdalSource final : public RasterSource {
         as_(as),
         nodata_(nodata),
         notice_(std::move(notice)),
+        fd_(fd),
+        strips_(std::move(strips)),
         free_{dataset} {}
 
   ~GdalSource() override {
     for (GDALDatasetH dataset : free_)
       GDALClose(dataset);
+    if (fd_ >= 0)
+      ::close(fd_);
   }
 
   int rows() const override { return rows_; }
@@ -132,7 +140,9 @@ class GdalSource final : public RasterSource {
     }
     bool read = false;
     try {
-      read = read_into(GDALGetRasterBand(dataset, band_), first, count, out, failure, err);
+      GDALRasterBandH raster = GDALGetRasterBand(dataset, band_);
+      read = strips_ ? read_strips(raster, first, count, out, failure, err)
+                     : read_into(raster, first, count, out, failure, err);
     } catch (const std::bad_alloc&) {
       *err = format_ + ": out of memory for reading rows";
     }
@@ -164,6 +174,36 @@ class GdalSource final : public RasterSource {
     } catch (const std::bad_alloc&) {
       GDALClose(dataset);
     }
+  }
+
+  // The rows of a band kept as plain strips, read by pread straight into
+  // `out`, then made the store's values in place; through GDAL where one of
+  // their strips is not as the others.
+  bool read_strips(GDALRasterBandH band, int first, int count, float* out,
+                   const GdalFailure& failure, std::string* err) {
+    const std::optional<StripLayout> strips = strips_for_rows(band, *strips_, first, count);
+    if (!strips)
+      return read_into(band, first, count, out, failure, err);
+    for (const ByteRun& run : strip_runs(*strips, first, count)) {
+      if (!read_bytes(fd_, run.offset, run.bytes, reinterpret_cast<char*>(out) + run.into)) {
+        *err = format_ + ": can not read rows " + std::to_string(first + 1) + " to " +
+               std::to_string(first + count) + ": the file may be cut short or damaged";
+        return false;
+      }
+    }
+    return floats_in_place(first, count, out, err);
+  }
+
+  // The band's floats, read into `out`, made the store's: a row at a time,
+  // so that the count of values stays an int.
+  bool floats_in_place(int first, int count, float* out, std::string* err) {
+    for (int row = 0; row < count; ++row) {
+      float* values = out + static_cast<size_t>(row) * columns_;
+      const int bad = band_values_to_floats(values, columns_, nodata_.as_float, values);
+      if (bad >= 0)
+        return refuse_beyond(first + row, static_cast<size_t>(bad), values[bad], err);
+    }
+    return true;
   }
 
   bool read_band(GDALRasterBandH band, int first, int count, void* out, GDALDataType type,
@@ -211,14 +251,7 @@ class GdalSource final : public RasterSource {
       case ReadAs::kFloat: {
         if (!read_band(band, first, count, out, GDT_Float32, failure, err))
           return false;
-        // A row at a time, so that the count of values stays an int.
-        for (int row = 0; row < count; ++row) {
-          float* values = out + static_cast<size_t>(row) * columns_;
-          const int bad = band_values_to_floats(values, columns_, nodata_.as_float, values);
-          if (bad >= 0)
-            return refuse_beyond(first + row, static_cast<size_t>(bad), values[bad], err);
-        }
-        return true;
+        return floats_in_place(first, count, out, err);
       }
       case ReadAs::kDouble:
         return read_wide<double>(band, first, count, out, GDT_Float64, nodata_.as_double, failure, err);
@@ -244,6 +277,8 @@ class GdalSource final : public RasterSource {
   const ReadAs as_;
   const Nodata nodata_;
   const std::string notice_;
+  const int fd_;  // the file, where its strips are read by pread; else -1
+  const std::optional<StripLayout> strips_;  // their shape, without offsets
   std::mutex lock_;
   std::vector<GDALDatasetH> free_;
 };
@@ -332,8 +367,17 @@ std::unique_ptr<RasterSource> open_checked(const std::string& path, int band_ask
     return nullptr;
   }
   const Nodata nodata = nodata_of(raster, *as);
+  // A file of one grid whose band is kept as plain strips has them read by
+  // pread, at the offsets GDAL gives.
+  int fd = name == path ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  std::optional<StripLayout> strips;
+  if (fd >= 0) {
+    strips = plain_strips(grid.dataset, band, fd);
+    if (!strips)
+      fd = (::close(fd), -1);
+  }
   auto source = std::make_unique<GdalSource>(grid.dataset, name, format, band, rows, columns, *as,
-                                             nodata, notice);
+                                             nodata, notice, fd, std::move(strips));
   grid.release();
   return source;
 }
