@@ -11,28 +11,13 @@
 #include <mutex>
 #include <random>
 #include <string>
-#include <sys/mman.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "test_memory_file.h"
+
 namespace {
-
-// An in-memory file holding the text, so that the text goes through the
-// source's raw blocks, carriage returns and all.
-class MemoryFile {
- public:
-  explicit MemoryFile(const std::string& text) : fd_(memfd_create("grid", 0)) {
-    EXPECT_GE(fd_, 0);
-    EXPECT_EQ(write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    lseek(fd_, 0, SEEK_SET);
-  }
-  ~MemoryFile() { close(fd_); }
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 struct Outcome {
   std::vector<float> store;
