@@ -70,7 +70,10 @@ Screen drawn(const DrawingRecord& record, std::span<const uint8_t> colours) {
   return screen;
 }
 
-TEST(VectorDraw, FillsAndOutlinesLandOnTheRastersPixels) {
+// Each shape in each style and viewport, filled on the raster's screen and
+// kept in a record alone, for check(screen, record, style).
+template <class Check>
+void each_fill(const Check& check) {
   for (const Shape& shape : kShapes) {
     for (const FillStyle& style : kStyles) {
       for (const Viewport& viewport : kViewports) {
@@ -83,15 +86,21 @@ TEST(VectorDraw, FillsAndOutlinesLandOnTheRastersPixels) {
         DrawingRecord record;
         record.clear(kWhole, 0);
         record.fill(viewport, n, shape.points.data(), style, kOutline);
-        const uint8_t colours[] = {0, style.fill_colour, style.back_colour, kOutline};
-        const Screen vector = drawn(record, colours);
-
-        const Agreement agreement = compare_pictures(screen, vector, kOutline);
-        EXPECT_EQ(agreement.far, 0u);
-        EXPECT_GE(agreement.same, 0.9);
+        check(screen, record, style);
       }
     }
   }
+}
+
+TEST(VectorDraw, FillsAndOutlinesLandOnTheRastersPixels) {
+  each_fill([](const Screen& screen, const DrawingRecord& record, const FillStyle& style) {
+    const uint8_t colours[] = {0, style.fill_colour, style.back_colour, kOutline};
+    const Screen vector = drawn(record, colours);
+
+    const Agreement agreement = compare_pictures(screen, vector, kOutline);
+    EXPECT_EQ(agreement.far, 0u);
+    EXPECT_GE(agreement.same, 0.9);
+  });
 }
 
 // Later polygons paint over earlier ones, clears over everything in their
@@ -132,36 +141,23 @@ TEST(VectorDraw, StepsPaintInTheirOrder) {
 // raster's.
 TEST(VectorDraw, SvgTextShowsTheRastersPixels) {
   TempDir dir;
-  for (const Shape& shape : kShapes) {
-    for (const FillStyle& style : kStyles) {
-      for (const Viewport& viewport : kViewports) {
-        SCOPED_TRACE(testing::Message() << shape.name << ", pattern " << int{style.pattern[0]}
-                                        << ", viewport left " << viewport.left);
-        const size_t n = shape.points.size() / 2;
-        Screen screen{kWidth, kHeight, std::vector<uint8_t>(kWidth * kHeight, 0)};
-        fill_polygon(screen, viewport, n, shape.points.data(), style, kOutline);
+  each_fill([&dir](const Screen& screen, const DrawingRecord& record, const FillStyle& style) {
+    std::string text;
+    SvgCanvas canvas(text, kWidth, kHeight);
+    draw_record(canvas, record, kWidth, kHeight);
+    canvas.finish();
+    const std::string svg = dir.write("p.svg", text);
+    const RunResult render = run({RSVG_CONVERT_PATH, "-o", dir.file("p.png"), svg}, {}, "");
+    ASSERT_EQ(render.status, 0) << render.err;
+    const uint8_t colours[] = {0, style.fill_colour, style.back_colour, kOutline};
+    std::string reason;
+    const std::optional<Screen> back = read_png_nearest(dir.file("p.png"), colours, &reason);
+    ASSERT_TRUE(back) << reason;
 
-        DrawingRecord record;
-        record.clear(kWhole, 0);
-        record.fill(viewport, n, shape.points.data(), style, kOutline);
-        std::string text;
-        SvgCanvas canvas(text, kWidth, kHeight);
-        draw_record(canvas, record, kWidth, kHeight);
-        canvas.finish();
-        const std::string svg = dir.write("p.svg", text);
-        const RunResult render = run({RSVG_CONVERT_PATH, "-o", dir.file("p.png"), svg}, {}, "");
-        ASSERT_EQ(render.status, 0) << render.err;
-        const uint8_t colours[] = {0, style.fill_colour, style.back_colour, kOutline};
-        std::string reason;
-        const std::optional<Screen> back = read_png_nearest(dir.file("p.png"), colours, &reason);
-        ASSERT_TRUE(back) << reason;
-
-        const Agreement agreement = compare_pictures(screen, *back, kOutline);
-        EXPECT_EQ(agreement.far, 0u);
-        EXPECT_GE(agreement.same, 0.9);
-      }
-    }
-  }
+    const Agreement agreement = compare_pictures(screen, *back, kOutline);
+    EXPECT_EQ(agreement.far, 0u);
+    EXPECT_GE(agreement.same, 0.9);
+  });
 }
 
 TEST(VectorDraw, SolidFillColour) {
