@@ -1,7 +1,6 @@
 #include "screen_memory.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "base/cores.h"
 #include "base/huge_pages.h"
@@ -15,6 +14,8 @@ constexpr size_t kHugeFrom = size_t{8} << 20;
 // huge one), and that clearing, on one thread, took longer than drawing on
 // the screen: 4 ms of a 1000 x 1000 grid's run for its 2668 x 2001 screen.
 constexpr size_t kTouchedAThread = size_t{512} << 10;
+// The smallest page there is: a byte in each touches every page.
+constexpr size_t kPage = 4096;
 }  // namespace
 
 std::vector<uint8_t> new_screen_pixels(size_t count) {
@@ -29,12 +30,14 @@ std::vector<uint8_t> new_screen_pixels(size_t count) {
     pixels.reserve(count);
     if (count >= kHugeFrom)
       ask_for_huge_pages(pixels.data(), count);
-    // Written first on several threads, each taking its share of the pages
-    // from the kernel, so that the clearing below finds them all in place.
+    // A byte of each page written first on several threads, each taking
+    // its share of the pages from the kernel, which clears them as it hands
+    // them out, so that the one clearing below finds them all in place.
     uint8_t* const room = pixels.data();
     run_in_parts(parts, [&](unsigned k) {
       const size_t from = count * k / parts, to = count * (k + 1) / parts;
-      std::memset(room + from, 0, to - from);
+      for (size_t at = from; at < to; at += kPage)
+        room[at] = 0;
     });
   }
   pixels.resize(count);
