@@ -26,6 +26,13 @@ struct ByteRun {
   bool operator==(const ByteRun&) const = default;
 };
 
+// Whether strip `strip` of the layout, `size` bytes at `offset` of the
+// file, holds its rows and is where a read can find them: written (a
+// strip never written has offset or size 0), of the size that the rows of
+// this band alone take, the last strip's rows at least, and within the
+// file.
+bool strip_holds_rows(const StripLayout& layout, int strip, uint64_t offset, uint64_t size);
+
 // The reads for rows [first, first + count), which must be within the
 // band and within the strips whose offsets the layout holds: a strip's part for each strip they cross, merged with the next
 // where that one follows it in the file.
