@@ -134,7 +134,8 @@ TiffImage image_of(TIFF* tif) {
   image.tiled = TIFFIsTiled(tif) != 0;
   image.in_host_order = TIFFIsByteSwapped(tif) == 0;
   image.last_directory = TIFFLastDirectory(tif) != 0;
-  if (!image.tiled) {
+  // The strips of an image too large for the reader are never looked at.
+  if (!image.tiled && image.length <= kLargestTiffSide) {
     const uint32_t strips = TIFFNumberOfStrips(tif);
     image.offsets.reserve(strips);
     image.sizes.reserve(strips);

@@ -4,8 +4,6 @@
 
 namespace {
 
-constexpr uint32_t kLargestSide = 32767;
-
 // Whether the tag is as the plain image has it, or absent where its
 // absence means the same.
 bool is(const std::optional<uint16_t>& tag, uint16_t plain, bool may_be_absent) {
@@ -24,8 +22,8 @@ std::optional<StripLayout> plain_float_strips(const TiffImage& image, uint64_t f
       image.extra_samples != 0 || (image.subfile_type && *image.subfile_type != 0) ||
       !image.rows_per_strip || *image.rows_per_strip == 0)
     return std::nullopt;
-  if (image.width < 1 || image.width > kLargestSide || image.length < 1 ||
-      image.length > kLargestSide)
+  if (image.width < 1 || image.width > kLargestTiffSide || image.length < 1 ||
+      image.length > kLargestTiffSide)
     return std::nullopt;
   StripLayout layout;
   layout.rows = static_cast<int>(image.length);

@@ -10,6 +10,9 @@
 
 #include "viewer/formats/gdal/strip_runs.h"
 
+// The most rows or columns of a grid, and so of an image this reader takes.
+inline constexpr uint32_t kLargestTiffSide = 32767;
+
 // What a TIFF's first directory says of its image, as libtiff reads it; a
 // tag the directory does not hold is nullopt.
 struct TiffImage {
