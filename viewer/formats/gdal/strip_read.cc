@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "band_values.h"
 
@@ -51,6 +52,16 @@ bool floats_in_place(const std::string& format, int first, int count, int column
   return true;
 }
 
+void swap_bytes(float* values, size_t count) {
+  static_assert(sizeof(float) == sizeof(uint32_t));
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t bits;
+    std::memcpy(&bits, values + i, sizeof bits);
+    bits = __builtin_bswap32(bits);
+    std::memcpy(values + i, &bits, sizeof bits);
+  }
+}
+
 bool read_strip_floats(int fd, const StripLayout& layout, int first, int count,
                        std::optional<float> nodata, const std::string& format, float* out,
                        std::string* err) {
@@ -61,5 +72,7 @@ bool read_strip_floats(int fd, const StripLayout& layout, int first, int count,
       return false;
     }
   }
+  if (layout.swapped)
+    swap_bytes(out, static_cast<size_t>(count) * layout.columns);
   return floats_in_place(format, first, count, layout.columns, nodata, out, err);
 }

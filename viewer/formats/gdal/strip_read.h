@@ -32,9 +32,15 @@ std::string beyond_the_floats(const std::string& format, int first, int columns,
 bool floats_in_place(const std::string& format, int first, int count, int columns,
                      std::optional<float> nodata, float* out, std::string* err);
 
+// Turns the bytes of each of the `count` floats at `values` the other way
+// round, as libtiff does to a file's values kept in the other order than
+// the host's: the same bits, in the host's order.
+void swap_bytes(float* values, size_t count);
+
 // Rows [first, first + count) of the band, within those whose strips
-// `layout` holds the offsets of, read from `fd` into `out` and made the
-// store's. false with the reason in *err, which begins with the format's
+// `layout` holds the offsets of, read from `fd` into `out`, each value's
+// bytes turned to the host's order where the layout says they are in the
+// other, and made the store's. false with the reason in *err, which begins with the format's
 // name: the file ends before the rows do (cut short after it was looked
 // at), a read fails, or a value is beyond the floats.
 bool read_strip_floats(int fd, const StripLayout& layout, int first, int count,

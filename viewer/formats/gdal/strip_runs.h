@@ -1,5 +1,5 @@
 // The reads that fill rows of a band kept in the file as plain strips:
-// uncompressed values in the host's order, each strip a run of whole rows
+// uncompressed values, each strip a run of whole rows
 // at an offset of its own. Kept apart from GDAL, which tells the offsets,
 // so that the arithmetic is plain to test.
 #pragma once
@@ -15,6 +15,7 @@ struct StripLayout {
   uint64_t file_bytes = 0;  // the file's size, which every strip lies within
   int first_strip = 0;     // the strip, from 0, whose offset comes first
   std::vector<uint64_t> offsets;  // in the file, of that strip and those after it
+  bool swapped = false;    // each value's bytes in the other order than the host's
 };
 
 // One read: `bytes` bytes from `offset` in the file, to `into` bytes past

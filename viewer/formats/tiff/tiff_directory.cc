@@ -154,18 +154,24 @@ TiffImage image_of(TIFF* tif) {
 }
 
 // Whether libtiff reads the first row of the first strip and of the last
-// as their bytes are in the file.
+// as their bytes are in the file, turned to the host's order where the
+// file keeps the other.
 bool rows_read_alike(TIFF* tif, int fd, const StripLayout& layout) {
   const uint64_t row_bytes = static_cast<uint64_t>(layout.columns) * layout.value_bytes;
   if (static_cast<uint64_t>(TIFFScanlineSize64(tif)) != row_bytes)
     return false;
-  std::vector<char> by_libtiff(row_bytes), by_pread(row_bytes);
+  std::vector<char> by_libtiff(row_bytes);
+  std::vector<float> by_pread(static_cast<size_t>(layout.columns));
   const int strips = static_cast<int>(layout.offsets.size());
   for (const int strip : {0, strips - 1}) {
     const uint32_t row = static_cast<uint32_t>(strip * layout.strip_rows);
     if (TIFFReadScanline(tif, by_libtiff.data(), row, 0) != 1 ||
-        !read_bytes(fd, layout.offsets[static_cast<size_t>(strip)], row_bytes, by_pread.data()) ||
-        std::memcmp(by_libtiff.data(), by_pread.data(), row_bytes) != 0)
+        !read_bytes(fd, layout.offsets[static_cast<size_t>(strip)], row_bytes,
+                    reinterpret_cast<char*>(by_pread.data())))
+      return false;
+    if (layout.swapped)
+      swap_bytes(by_pread.data(), by_pread.size());
+    if (std::memcmp(by_libtiff.data(), by_pread.data(), row_bytes) != 0)
       return false;
   }
   return true;

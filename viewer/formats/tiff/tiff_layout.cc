@@ -14,7 +14,7 @@ bool is(const std::optional<uint16_t>& tag, uint16_t plain, bool may_be_absent) 
 
 std::optional<StripLayout> plain_float_strips(const TiffImage& image, uint64_t file_bytes) {
   // The sample's format and size have no default that means floats.
-  if (image.tiled || !image.in_host_order || image.has_sub_images || !image.last_directory ||
+  if (image.tiled || image.has_sub_images || !image.last_directory ||
       !is(image.samples, 1, true) || !is(image.bits, 32, false) ||
       !is(image.sample_format, 3, false) || !is(image.compression, 1, true) ||
       !is(image.photometric, 1, false) || !is(image.fill_order, 1, true) ||
@@ -39,5 +39,6 @@ std::optional<StripLayout> plain_float_strips(const TiffImage& image, uint64_t f
     if (!strip_holds_rows(layout, static_cast<int>(strip), image.offsets[strip], image.sizes[strip]))
       return std::nullopt;
   layout.offsets = image.offsets;
+  layout.swapped = !image.in_host_order;
   return layout;
 }

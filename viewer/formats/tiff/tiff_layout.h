@@ -38,11 +38,11 @@ struct TiffImage {
 };
 
 // The image's band as plain strips, with the offset of every strip, where
-// reading its strips' bytes gives its values exactly as libtiff, and so
-// GDAL, reads them: a file of one image (no overviews, masks or pages
-// after it) of one sample of 32-bit floats a pixel, uncompressed, with no
-// predictor, in the host's byte order and the plain bit order, black as
-// zero, its first row at the top, of 1 to 32767 rows and columns, in strips
+// reading its strips' bytes, each value's turned to the host's order where
+// the file keeps them in the other, gives its values exactly as libtiff,
+// and so GDAL, reads them: a file of one image (no overviews, masks or
+// pages after it) of one sample of 32-bit floats a pixel, uncompressed,
+// with no predictor, in the plain bit order, black as zero, its first row at the top, of 1 to 32767 rows and columns, in strips
 // of whole rows each of the size those rows take (the last strip may be
 // short, or kept whole), every one written and within the file of
 // `file_bytes` bytes. nullopt for anything else, which GDAL reads.

@@ -33,6 +33,16 @@ TEST(PlainFloatStrips, APlainBandGivesItsShapeAndEveryStripsOffset) {
   EXPECT_EQ(layout->file_bytes, 1000u);
   EXPECT_EQ(layout->first_strip, 0);
   EXPECT_EQ(layout->offsets, (std::vector<uint64_t>{100, 148, 600}));
+  EXPECT_FALSE(layout->swapped);
+}
+
+// Values in the other byte order are read and turned round.
+TEST(PlainFloatStrips, ValuesInTheOtherByteOrderAreTurnedRound) {
+  TiffImage image = plain();
+  image.in_host_order = false;
+  const std::optional<StripLayout> layout = plain_float_strips(image, 1000);
+  ASSERT_TRUE(layout);
+  EXPECT_TRUE(layout->swapped);
 }
 
 // The tags whose absence means the plain image's value, as libtiff and
@@ -64,7 +74,6 @@ TEST(PlainFloatStrips, EachTagAsThePlainImageHasItOrAbsentWhereThatMeansTheSame)
       {"a mask", [](TiffImage& i) { i.subfile_type = 4; }, false},
       {"an extra sample", [](TiffImage& i) { i.extra_samples = 1; }, false},
       {"tiles", [](TiffImage& i) { i.tiled = true; }, false},
-      {"the other byte order", [](TiffImage& i) { i.in_host_order = false; }, false},
       {"sub-images", [](TiffImage& i) { i.has_sub_images = true; }, false},
       {"a directory after it", [](TiffImage& i) { i.last_directory = false; }, false},
       {"rows per strip absent", [](TiffImage& i) { i.rows_per_strip.reset(); }, false},

@@ -272,6 +272,8 @@ TEST_F(TiffModule, PlainFloatStripsAreReadAsGdalReadsThem) {
       {"BLOCKYSIZE=100"},
       {"BLOCKYSIZE=4", "BIGTIFF=YES"},
       {"BLOCKYSIZE=6", "INTERLEAVE=PIXEL"},
+      {"BLOCKYSIZE=3", "ENDIANNESS=BIG"},
+      {"BLOCKYSIZE=2", "ENDIANNESS=BIG", "BIGTIFF=YES"},
   };
   int n = 0;
   for (const std::vector<std::string>& layout : layouts) {
@@ -290,6 +292,8 @@ TEST_F(TiffModule, FloatStripsWrittenByLibtiffAreReadAsGdalReadsThem) {
   } cases[] = {
       {"strips of two rows", {.nodata = "-9999"}},
       {"BigTIFF", {.mode = "w8", .nodata = "-9999"}},
+      {"big-endian", {.mode = "wb", .nodata = "-9999"}},
+      {"big-endian BigTIFF", {.mode = "wb8"}},
       {"one strip", {.rows_per_strip = 7}},
       {"a strip of more rows than the image", {.rows_per_strip = 4294967295u}},
       {"a wide grid in strips of three rows", {.rows = 40, .columns = 1000, .rows_per_strip = 3}},
@@ -301,8 +305,8 @@ TEST_F(TiffModule, FloatStripsWrittenByLibtiffAreReadAsGdalReadsThem) {
   }
 }
 
-// Compression, tiles, the other byte order, several bands, other types,
-// several directories, a sparse file: all GDAL's to read.
+// Compression, tiles, several bands, other types, several directories, a
+// sparse file: all GDAL's to read.
 TEST_F(TiffModule, OtherLayoutsAreLeftToGdal) {
   constexpr int kRows = 23, kColumns = 37;
   const std::vector<double> values = every_kind(kRows * kColumns, -9999);
@@ -312,7 +316,6 @@ TEST_F(TiffModule, OtherLayoutsAreLeftToGdal) {
     int bands;
     std::vector<std::string> options;
   } cases[] = {
-      {"big-endian", GDT_Float32, 1, {"ENDIANNESS=BIG"}},
       {"tiles", GDT_Float32, 1, {"TILED=YES", "BLOCKXSIZE=16", "BLOCKYSIZE=16"}},
       {"deflate", GDT_Float32, 1, {"COMPRESS=DEFLATE"}},
       {"lzw with the floats' predictor", GDT_Float32, 1, {"COMPRESS=LZW", "PREDICTOR=3"}},
@@ -332,8 +335,9 @@ TEST_F(TiffModule, OtherLayoutsAreLeftToGdal) {
     EXPECT_NE(by_gdal_module(file, &err), nullptr) << err;
   }
 
-  // A band after the first is GDAL's to find.
-  const std::string two = path("other1.tif");
+  // A band after the first is GDAL's to find: of the two bands one after
+  // the other, plain strips each.
+  const std::string two = path("other4.tif");
   EXPECT_EQ(by_tiff_module(two, 2), nullptr);
 
   // Overviews and a mask, each a directory after the image's.
@@ -360,7 +364,6 @@ TEST_F(TiffModule, FilesWithTagsBeyondThePlainOnesAreLeftToGdal) {
     const char* what;
     TiffSpec spec;
   } cases[] = {
-      {"big-endian", {.mode = "wb"}},
       {"the low bit first",
        {.more = [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB); }}},
       {"two pages", {.second_page = true}},
