@@ -1,6 +1,8 @@
 // The GDAL reader's part of a run: loading its module and GDAL, opening a
 // raster, and reading a 10000 x 10000 float32 uncompressed GeoTIFF whole
-// into floats, on one thread and on every core, once the file is cached.
+// into floats, on one thread and on every core, once the file is cached;
+// and the same through the TIFF module, which reads such a file without
+// GDAL.
 #include <benchmark/benchmark.h>
 #include <gdal.h>
 
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "viewer/formats/gdal/gdal_loader.h"
+#include "viewer/formats/tiff/tiff_loader.h"
 
 namespace {
 
@@ -42,7 +45,7 @@ const std::string& big_tiff() {
   return path;
 }
 
-std::unique_ptr<RasterSource> open_big(benchmark::State& state) {
+std::unique_ptr<RasterSource> by_gdal(benchmark::State& state) {
   std::string err;
   std::unique_ptr<RasterSource> source =
       open_gdal_raster_from({GDAL_MODULE_PATH}, big_tiff(), -1, "", 0, &err);
@@ -51,29 +54,49 @@ std::unique_ptr<RasterSource> open_big(benchmark::State& state) {
   return source;
 }
 
-// Opening alone: after the first, the module and GDAL are loaded already.
-void BM_GdalOpen(benchmark::State& state) {
+#ifdef TIFF_MODULE_PATH
+std::unique_ptr<RasterSource> by_tiff(benchmark::State& state) {
+  std::unique_ptr<RasterSource> source = open_plain_tiff_from({TIFF_MODULE_PATH}, big_tiff(), -1, "", 0);
+  if (!source)
+    state.SkipWithError("the TIFF module left the file to GDAL");
+  return source;
+}
+#endif
+
+using Open = std::unique_ptr<RasterSource> (*)(benchmark::State&);
+
+// Opening alone: after the first, the module and its libraries are loaded
+// already.
+template <Open open>
+void BM_Open(benchmark::State& state) {
   big_tiff();
-  // The first open loads the module, libgdal and its drivers.
+  // The first open loads the module and its libraries: libgdal and its
+  // drivers', or libtiff and its own.
   static double first_open_ms = [&] {
     const auto start = std::chrono::steady_clock::now();
-    open_big(state);
+    open(state);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   }();
   state.counters["first_open_ms"] = first_open_ms;
   for (auto _ : state)
-    benchmark::DoNotOptimize(open_big(state));
+    benchmark::DoNotOptimize(open(state));
 }
-BENCHMARK(BM_GdalOpen)->Unit(benchmark::kMillisecond);
+// The TIFF module first, so that its first open loads libtiff, not GDAL's
+// module before it.
+#ifdef TIFF_MODULE_PATH
+BENCHMARK(BM_Open<by_tiff>)->Name("BM_TiffOpen")->Unit(benchmark::kMillisecond);
+#endif
+BENCHMARK(BM_Open<by_gdal>)->Name("BM_GdalOpen")->Unit(benchmark::kMillisecond);
 
 // Opening and reading every row, in state.range(0) slices of rows, one
 // thread each, as a reader filling the store from a concurrent source does.
-void BM_GdalReadWhole(benchmark::State& state) {
+template <Open open>
+void BM_ReadWhole(benchmark::State& state) {
   const int threads = static_cast<int>(state.range(0));
   std::vector<float> values(static_cast<size_t>(kSide) * kSide);
   big_tiff();
   for (auto _ : state) {
-    std::unique_ptr<RasterSource> source = open_big(state);
+    std::unique_ptr<RasterSource> source = open(state);
     if (!source)
       break;
     std::vector<std::thread> workers;
@@ -90,7 +113,16 @@ void BM_GdalReadWhole(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kSide * kSide * 4);
 }
-BENCHMARK(BM_GdalReadWhole)
+#ifdef TIFF_MODULE_PATH
+BENCHMARK(BM_ReadWhole<by_tiff>)
+    ->Name("BM_TiffReadWhole")
+    ->Arg(1)
+    ->Arg(static_cast<int>(std::thread::hardware_concurrency()))
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+#endif
+BENCHMARK(BM_ReadWhole<by_gdal>)
+    ->Name("BM_GdalReadWhole")
     ->Arg(1)
     ->Arg(static_cast<int>(std::thread::hardware_concurrency()))
     ->Unit(benchmark::kMillisecond)

@@ -11,6 +11,10 @@ install(TARGETS ${ZELTO_DEVICE_MODULES} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBD
 if(TARGET zelto-gdal)
   install(TARGETS zelto-gdal LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/zelto/devices)
 endif()
+# So too the reader of the GeoTIFFs that libtiff alone reads.
+if(TARGET zelto-tiff)
+  install(TARGETS zelto-tiff LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/zelto/devices)
+endif()
 # A stripped install (cpack's, or --strip) also drops the compilers' version
 # notes in .comment from every ELF file installed so far, as Debian strips.
 install(CODE "

@@ -146,6 +146,38 @@ TEST_F(GridFiles, TheSameValuesGiveTheSameDialogueAndPictureInEveryFormat) {
   if (!have_gdal_translate()) GTEST_SKIP() << "gdal_translate (gdal-bin) is missing: no GeoTIFF";
 }
 
+// Each reader loads its own libraries alone, as the dynamic loader tells
+// (LD_DEBUG=libs): a text grid neither libtiff nor libgdal, a GeoTIFF of
+// plain float strips libtiff through its module but never libgdal, and a
+// compressed one, or a grid of another of GDAL's formats, libgdal.
+TEST_F(GridFiles, EachReaderLoadsOnlyTheLibrariesItNeeds) {
+  if (!have_gdal_translate()) GTEST_SKIP() << "gdal_translate (gdal-bin) is missing: no GeoTIFF";
+  const std::string asc_file = dir.write("grid.asc", asc(values, nullptr));
+  for (const char* options : {"", "-co COMPRESS=DEFLATE"})
+    ASSERT_EQ(std::system(("gdal_translate -q -ot Float32 " + std::string(options) + " " + asc_file +
+                           " " + dir.file(*options ? "packed.tif" : "plain.tif"))
+                              .c_str()),
+              0);
+  const struct {
+    std::string file;
+    bool tiff_module, gdal;
+  } cases[] = {
+      {dir.write("grid.dat", text_grid(values)), false, false},
+      {dir.file("plain.tif"), true, false},
+      {dir.file("packed.tif"), true, true},
+      {asc_file, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const RunResult r =
+        run({kZelto, c.file}, {"ZELTO_DEVICE=png:" + dir.file("libs.png"), "LD_DEBUG=libs"}, "1\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.err.find("zelto-tiff.so") != std::string::npos, c.tiff_module);
+    EXPECT_EQ(r.err.find("libtiff.so") != std::string::npos, c.tiff_module || c.gdal);
+    EXPECT_EQ(r.err.find("libgdal.so") != std::string::npos, c.gdal);
+  }
+}
+
 // "-" reads the grid from standard input; the answer then comes from the
 // terminal, and with none it is 1, the prompt's line ended.
 TEST_F(GridFiles, StandardInput) {

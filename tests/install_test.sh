@@ -71,11 +71,13 @@ module_started ||
 # have it) loads no module at all: least of all one found relative to where
 # the user stands, as a library planted there would be.
 modules=$(dirname "$(find "$prefix" -name zelto-terminal.so)")
-# The GDAL reader's module, where the build has one, lies beside them, where
-# zelto looks for it as for them.
-if [ -f "$build/zelto-gdal.so" ]; then
-  [ -f "$modules/zelto-gdal.so" ] || fail "zelto-gdal.so is not installed beside the device modules"
-fi
+# The GDAL and TIFF readers' modules, where the build has them, lie beside
+# them, where zelto looks for them as for them.
+for reader in gdal tiff; do
+  if [ -f "$build/zelto-$reader.so" ]; then
+    [ -f "$modules/zelto-$reader.so" ] || fail "zelto-$reader.so is not installed beside the device modules"
+  fi
+done
 stand=$tmp/stand
 mkdir -p "$stand/bin" "$stand/${modules#"$prefix"/}"
 cp "$modules/zelto-terminal.so" "$stand/${modules#"$prefix"/}/"

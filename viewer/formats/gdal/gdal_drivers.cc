@@ -14,12 +14,6 @@ std::atomic<bool> all_registered{false};
 
 }  // namespace
 
-bool begins_as_tiff(std::string_view head) {
-  using namespace std::literals;
-  const std::string_view start = head.substr(0, 4);
-  return start == "II*\0"sv || start == "MM\0*"sv || start == "II+\0"sv || start == "MM\0+"sv;
-}
-
 bool register_drivers_for(const std::string& path) {
   if (all_registered) return false;
   char head[4];

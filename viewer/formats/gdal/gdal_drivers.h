@@ -5,11 +5,8 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
-// Whether `head`, a file's first bytes, begins as a TIFF or a BigTIFF does,
-// in either byte order.
-bool begins_as_tiff(std::string_view head);
+#include "viewer/formats/tiff_mark.h"
 
 // Registers the drivers to open the file at `path` with: the GeoTIFF driver
 // alone where it begins as a TIFF, else every driver. Returns whether any

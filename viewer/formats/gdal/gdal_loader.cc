@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "base/module_load.h"
+#include "viewer/formats/tiff/tiff_loader.h"
 
 namespace {
 
@@ -37,6 +38,10 @@ std::unique_ptr<RasterSource> open_gdal_raster_from(const std::vector<std::strin
 std::unique_ptr<RasterSource> open_gdal_raster(const std::string& path, int fd,
                                                const std::string& head, int band,
                                                std::string* err) {
+  // A GeoTIFF that libtiff alone reads as GDAL would is read without
+  // loading libgdal.
+  if (std::unique_ptr<RasterSource> source = open_plain_tiff(path, fd, head, band))
+    return source;
   return open_gdal_raster_from(module_paths("gdal", program_dir("/proc/self/exe"), ZELTO_MODULE_DIR),
                                path, fd, head, band, err);
 }

@@ -10,9 +10,10 @@
 #include "viewer/formats/raster_source.h"
 
 // Of the RasterOpen type: opens the raster through the module's
-// zelto_gdal_open, loading the module first. Where the module is not there
-// or does not load (its GDAL library missing), nullptr, with one line in
-// *err saying what to install.
+// zelto_gdal_open, loading the module first; a GeoTIFF that the TIFF
+// module reads as GDAL would (tiff_loader.h) is read by that one instead.
+// Where the GDAL module is not there or does not load (its GDAL library
+// missing), nullptr, with one line in *err saying what to install.
 std::unique_ptr<RasterSource> open_gdal_raster(const std::string& path, int fd,
                                                const std::string& head, int band,
                                                std::string* err);

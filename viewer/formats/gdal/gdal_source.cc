@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -17,6 +16,7 @@
 #include "gdal_drivers.h"
 #include "gdal_errors.h"
 #include "plain_strips.h"
+#include "strip_read.h"
 #include "subdatasets.h"
 
 namespace {
@@ -124,11 +124,8 @@ class GdalSource final : public RasterSource {
   std::string notice() const override { return notice_; }
 
   bool read_rows(int first, int count, float* out, std::string* err) override {
-    if (first < 0 || count < 0 || count > rows_ - first) {
-      *err = format_ + ": rows " + std::to_string(first + 1) + " to " + std::to_string(first + count) +
-             " are not within the grid's " + std::to_string(rows_);
+    if (!rows_within(format_, rows_, first, count, err))
       return false;
-    }
     if (count == 0)
       return true;
     GdalFailure failure;
@@ -184,26 +181,7 @@ class GdalSource final : public RasterSource {
     const std::optional<StripLayout> strips = strips_for_rows(band, *strips_, first, count);
     if (!strips)
       return read_into(band, first, count, out, failure, err);
-    for (const ByteRun& run : strip_runs(*strips, first, count)) {
-      if (!read_bytes(fd_, run.offset, run.bytes, reinterpret_cast<char*>(out) + run.into)) {
-        *err = format_ + ": can not read rows " + std::to_string(first + 1) + " to " +
-               std::to_string(first + count) + ": the file may be cut short or damaged";
-        return false;
-      }
-    }
-    return floats_in_place(first, count, out, err);
-  }
-
-  // The band's floats, read into `out`, made the store's: a row at a time,
-  // so that the count of values stays an int.
-  bool floats_in_place(int first, int count, float* out, std::string* err) {
-    for (int row = 0; row < count; ++row) {
-      float* values = out + static_cast<size_t>(row) * columns_;
-      const int bad = band_values_to_floats(values, columns_, nodata_.as_float, values);
-      if (bad >= 0)
-        return refuse_beyond(first + row, static_cast<size_t>(bad), values[bad], err);
-    }
-    return true;
+    return read_strip_floats(fd_, *strips, first, count, nodata_.as_float, format_, out, err);
   }
 
   bool read_band(GDALRasterBandH band, int first, int count, void* out, GDALDataType type,
@@ -214,15 +192,6 @@ class GdalSource final : public RasterSource {
     *err = format_ + ": can not read rows " + std::to_string(first + 1) + " to " +
            std::to_string(first + count) + ": " +
            failure.reason("the read failed; the file may be cut short or damaged");
-    return false;
-  }
-
-  bool refuse_beyond(int first, size_t index, double value, std::string* err) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%g", value);
-    *err = format_ + ": the value at row " + std::to_string(first + 1 + index / columns_) +
-           ", column " + std::to_string(1 + index % columns_) + ", " + text +
-           ", is beyond the floats";
     return false;
   }
 
@@ -239,8 +208,11 @@ class GdalSource final : public RasterSource {
         return false;
       float* into = out + static_cast<size_t>(row - first) * columns_;
       const int bad = band_values_to_floats(values.data(), rows * columns_, nodata, into);
-      if (bad >= 0)
-        return refuse_beyond(row, static_cast<size_t>(bad), static_cast<double>(values[bad]), err);
+      if (bad >= 0) {
+        *err = beyond_the_floats(format_, row, columns_, static_cast<size_t>(bad),
+                                 static_cast<double>(values[bad]));
+        return false;
+      }
     }
     return true;
   }
@@ -251,7 +223,7 @@ class GdalSource final : public RasterSource {
       case ReadAs::kFloat: {
         if (!read_band(band, first, count, out, GDT_Float32, failure, err))
           return false;
-        return floats_in_place(first, count, out, err);
+        return floats_in_place(format_, first, count, columns_, nodata_.as_float, out, err);
       }
       case ReadAs::kDouble:
         return read_wide<double>(band, first, count, out, GDT_Float64, nodata_.as_double, failure, err);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -41,26 +40,9 @@ bool in_host_order(int fd) {
 
 }  // namespace
 
-bool read_bytes(int fd, uint64_t offset, uint64_t bytes, char* out) {
-  while (bytes > 0) {
-    const ssize_t got = ::pread(fd, out, bytes, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      return false;
-    out += got;
-    offset += static_cast<uint64_t>(got);
-    bytes -= static_cast<uint64_t>(got);
-  }
-  return true;
-}
-
 std::optional<StripLayout> strips_for_rows(GDALRasterBandH band, const StripLayout& shape,
                                            int first, int count) {
   StripLayout layout = shape;
-  const uint64_t row_bytes = static_cast<uint64_t>(layout.columns) * layout.value_bytes;
-  const uint64_t strip_bytes = row_bytes * static_cast<uint64_t>(layout.strip_rows);
-  const int strips = (layout.rows + layout.strip_rows - 1) / layout.strip_rows;
   layout.first_strip = first / layout.strip_rows;
   const int end = (first + count - 1) / layout.strip_rows + 1;
   layout.offsets.clear();
@@ -68,11 +50,7 @@ std::optional<StripLayout> strips_for_rows(GDALRasterBandH band, const StripLayo
   for (int strip = layout.first_strip; strip < end; ++strip) {
     const std::optional<uint64_t> offset = block_item(band, "OFFSET", strip);
     const std::optional<uint64_t> size = block_item(band, "SIZE", strip);
-    // The last strip's rows alone are read, though it may be kept whole.
-    const int held = std::min(layout.strip_rows, layout.rows - strip * layout.strip_rows);
-    const uint64_t needed = row_bytes * static_cast<uint64_t>(held);
-    if (!offset || !size || *offset == 0 || *size > strip_bytes || *size < needed ||
-        (strip + 1 < strips && *size != strip_bytes) || *offset + needed > layout.file_bytes)
+    if (!offset || !size || !strip_holds_rows(layout, strip, *offset, *size))
       return std::nullopt;
     layout.offsets.push_back(*offset);
   }

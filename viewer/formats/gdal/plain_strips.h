@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "strip_read.h"
 #include "strip_runs.h"
 
 // The shape of band `band` of `dataset`, open on the file that `fd` reads,
@@ -26,7 +27,3 @@ std::optional<StripLayout> plain_strips(GDALDatasetH dataset, int band, int fd);
 // its own.
 std::optional<StripLayout> strips_for_rows(GDALRasterBandH band, const StripLayout& shape,
                                            int first, int count);
-
-// Reads `bytes` bytes at `offset` of the file into `out`, through short
-// reads; false where the file ends first or a read fails.
-bool read_bytes(int fd, uint64_t offset, uint64_t bytes, char* out);

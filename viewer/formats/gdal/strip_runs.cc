@@ -2,6 +2,18 @@
 
 #include <algorithm>
 
+bool strip_holds_rows(const StripLayout& layout, int strip, uint64_t offset, uint64_t size) {
+  const uint64_t row_bytes = static_cast<uint64_t>(layout.columns) * layout.value_bytes;
+  const uint64_t strip_bytes = row_bytes * static_cast<uint64_t>(layout.strip_rows);
+  const int strips = (layout.rows + layout.strip_rows - 1) / layout.strip_rows;
+  // The last strip's rows alone are read, though it may be kept whole.
+  const int held = std::min(layout.strip_rows, layout.rows - strip * layout.strip_rows);
+  const uint64_t needed = row_bytes * static_cast<uint64_t>(held);
+  return offset != 0 && size <= strip_bytes && size >= needed &&
+         (strip + 1 == strips || size == strip_bytes) && offset <= layout.file_bytes &&
+         needed <= layout.file_bytes - offset;
+}
+
 std::vector<ByteRun> strip_runs(const StripLayout& layout, int first, int count) {
   std::vector<ByteRun> runs;
   const uint64_t row_bytes = static_cast<uint64_t>(layout.columns) * layout.value_bytes;

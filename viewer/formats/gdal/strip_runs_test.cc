@@ -43,4 +43,31 @@ TEST(StripRuns, TheOffsetsMayBeginAtALaterStrip) {
   EXPECT_EQ(strip_runs(later, 5, 5), (std::vector<ByteRun>{{160, 0, 36}, {1000, 36, 24}}));
 }
 
+// In layout(): strips of 48 bytes, the last holding two rows (24 bytes),
+// in a file of 2000.
+TEST(StripHoldsRows, AStripIsReadWhereItHoldsItsRowsWithinTheFile) {
+  const struct {
+    const char* what;
+    int strip;
+    uint64_t offset, size;
+    bool holds;
+  } cases[] = {
+      {"a whole strip", 0, 100, 48, true},
+      {"a strip never written", 1, 0, 48, false},
+      {"a strip of no bytes", 1, 100, 0, false},
+      {"a strip short of its rows", 1, 100, 47, false},
+      {"a strip longer than its rows", 0, 100, 49, false},
+      {"the last strip kept whole", 2, 1000, 48, true},
+      {"the last strip holding its rows alone", 2, 1000, 24, true},
+      {"the last strip short of its rows", 2, 1000, 23, false},
+      {"a strip ending with the file", 0, 2000 - 48, 48, true},
+      {"a strip beyond the file's end", 0, 2000 - 47, 48, false},
+      {"the last strip's rows ending with the file", 2, 2000 - 24, 48, true},
+      {"an offset past the file", 2, 2001, 24, false},
+      {"an offset that wraps around", 0, UINT64_MAX - 10, 48, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(strip_holds_rows(layout(), c.strip, c.offset, c.size), c.holds) << c.what;
+}
+
 }  // namespace
