@@ -9,10 +9,13 @@
 #include <utility>
 #include <vector>
 
-// Pictures of this many pixels and more, 4096 x 2048 and up, are deflated in
-// stripes: the screens of a few megapixels and less keep the bytes that one
-// deflate of the whole gives.
-constexpr size_t kStripedPixels = size_t{8} << 20;
+// Pictures of this many pixels and more, 2048 x 2048 and up, are deflated in
+// stripes: every smaller picture keeps the bytes that one deflate of the
+// whole gives, the old PC's screens of a few hundred thousand pixels and
+// today's of up to 2560 x 1440 among them. tools/compare-output reads the
+// number from here, to compare the pictures so deflated by their pixels.
+constexpr size_t kStripedPixels = size_t{4} << 20;
+static_assert(kStripedPixels > size_t{2560} * 1440, "a desktop's screen keeps its bytes");
 
 // The rows of one stripe, for rows of `line_bytes` each (the filter byte
 // with the packed row): about kStripeBytes of image data, at least one row.
