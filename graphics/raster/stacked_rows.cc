@@ -160,8 +160,12 @@ bool StackedRows::push(const Viewport& viewport, const FillStyle& style, uint8_t
 namespace {
 
 // Polygons whose points a thread should have at least to be worth starting
-// to lay them out and look at them.
-constexpr size_t kPointsPerThread = size_t{1} << 19;
+// to lay them out and look at them: some hundred microseconds of work, a
+// few times what waking a thread costs here. At four times as many the
+// 1000 x 1000 grid's million points stayed on the caller's thread, 1.5 to
+// 2.7 ms of its run; spread over all 15 cores they took longer than over
+// the 7 they get now, the waking of the other 8 costing more than they did.
+constexpr size_t kPointsPerThread = size_t{1} << 17;
 // Polygons taken at once from those left.
 constexpr size_t kPolygonsAtOnce = 4;
 // Polygons laid out and looked at on the caller's thread before any other
