@@ -567,9 +567,16 @@ bool StackedRows::draw_bands(Screen& screen, const Extent& extent, unsigned thre
   // least at the end, finish at about the same time: taken in the order of
   // the columns, a surface's middle bands, under all its rows, were still
   // being painted when the threads that had its cheap edges had none left.
+  // One thread takes them in the order of the columns, each band's part
+  // of the rows beside the last one's in memory.
   std::vector<int64_t> order;
   try {
-    order = bands_by_work(extent);
+    if (threads > 1) {
+      order = bands_by_work(extent);
+    } else {
+      order.resize(static_cast<size_t>(bands));
+      for (int64_t i = 0; i < bands; ++i) order[static_cast<size_t>(i)] = i;
+    }
   } catch (const std::bad_alloc&) {
     return false;
   }
