@@ -160,8 +160,12 @@ bool StackedRows::push(const Viewport& viewport, const FillStyle& style, uint8_t
 namespace {
 
 // Polygons whose points a thread should have at least to be worth starting
-// to lay them out and look at them.
-constexpr size_t kPointsPerThread = size_t{1} << 19;
+// to lay them out and look at them: some hundred microseconds of work, a
+// few times what waking a thread costs here. At four times as many the
+// 1000 x 1000 grid's million points stayed on the caller's thread, 1.5 to
+// 2.7 ms of its run; spread over all 15 cores they took longer than over
+// the 7 they get now, the waking of the other 8 costing more than they did.
+constexpr size_t kPointsPerThread = size_t{1} << 17;
 // Polygons taken at once from those left.
 constexpr size_t kPolygonsAtOnce = 4;
 // Polygons laid out and looked at on the caller's thread before any other
@@ -521,10 +525,61 @@ class StackedRows::BandPainter {
   bool pattern_kept_[8] = {};
 };
 
+std::vector<int64_t> StackedRows::bands_by_work(const Extent& extent) const {
+  const Viewport& clip = viewport_;
+  const int64_t first = extent.lo / kBand;
+  const auto bands = static_cast<size_t>(extent.bands());
+  // The columns of rows in each band: a row's first and last band take the
+  // columns it has there, and each band between a whole band's, counted
+  // where the row's run of them begins and ends.
+  std::vector<int64_t> work(bands, 0), whole(bands + 1, 0), order(bands);
+  for (const Row& row : rows_) {
+    const int64_t a = std::max<int64_t>(clip.left + int64_t{row.x_lo}, clip.left);
+    const int64_t b = std::min<int64_t>(clip.left + int64_t{row.x_hi}, clip.right);
+    if (a > b) continue;
+    const auto from = static_cast<size_t>(a / kBand - first);
+    const auto to = static_cast<size_t>(b / kBand - first);
+    if (from == to) {
+      work[from] += b - a + 1;
+      continue;
+    }
+    work[from] += (a / kBand + 1) * kBand - a;
+    work[to] += b - b / kBand * kBand + 1;
+    ++whole[from + 1];
+    --whole[to];
+  }
+  int64_t across = 0;
+  for (size_t i = 0; i < bands; ++i) {
+    across += whole[i];
+    work[i] += across * kBand;
+    order[i] = static_cast<int64_t>(i);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int64_t x, int64_t y) { return work[x] > work[y]; });
+  return order;
+}
+
 bool StackedRows::draw_bands(Screen& screen, const Extent& extent, unsigned threads,
                              std::optional<uint8_t> under) const {
   const BandPainter painter(*this, screen, extent, under);
   const int64_t bands = extent.bands();
+  // The bands that take the most first, so that the threads, taking the
+  // least at the end, finish at about the same time: taken in the order of
+  // the columns, a surface's middle bands, under all its rows, were still
+  // being painted when the threads that had its cheap edges had none left.
+  // One thread takes them in the order of the columns, each band's part
+  // of the rows beside the last one's in memory.
+  std::vector<int64_t> order;
+  try {
+    if (threads > 1) {
+      order = bands_by_work(extent);
+    } else {
+      order.resize(static_cast<size_t>(bands));
+      for (int64_t i = 0; i < bands; ++i) order[static_cast<size_t>(i)] = i;
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   std::atomic<int64_t> next{0};
   std::atomic<bool> short_of_memory{false};
   const auto worker = [&] {
@@ -536,7 +591,7 @@ bool StackedRows::draw_bands(Screen& screen, const Extent& extent, unsigned thre
       std::vector<uint8_t> tile(painter.tile_pixels());
       uint8_t* const room = tile.empty() ? nullptr : tile.data();
       for (int64_t band; (band = next.fetch_add(1, std::memory_order_relaxed)) < bands;)
-        painter.paint(band, scratch, room);
+        painter.paint(order[static_cast<size_t>(band)], scratch, room);
     } catch (const std::bad_alloc&) {
       short_of_memory = true;
       next = bands;  // the others stop at their next band

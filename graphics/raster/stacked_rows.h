@@ -139,6 +139,9 @@ class StackedRows {
   static unsigned threads_for(const Extent& extent, unsigned threads);
   // Every row held filled whole with fill_polygon, one after another.
   void fill_each(Screen& screen);
+  // The bands from the extent's first, 0, to its last, those the rows
+  // cover with the most columns first: the order the threads take them in.
+  std::vector<int64_t> bands_by_work(const Extent& extent) const;
   // Front to back in bands of columns; false when short of memory.
   bool draw_bands(Screen& screen, const Extent& extent, unsigned threads,
                   std::optional<uint8_t> under) const;

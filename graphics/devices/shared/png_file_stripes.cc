@@ -1,7 +1,9 @@
 #include "png_file_stripes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -24,6 +26,14 @@ static_assert((kHeader[0] << 8 | kHeader[1]) % 31 == 0);
 // its place: two, so that it deflates the next while the last waits.
 constexpr unsigned kOutputs = 2;
 
+// The memory a deflater takes, as zlib gives it: a quarter of it for each
+// of its window, the window's chains, the hash and the pending output at
+// level 1 with the whole window and memory level 8, and some for its state.
+constexpr int kWindowBits = 15;
+constexpr int kMemLevel = 8;
+constexpr size_t kDeflaterBytes =
+    (size_t{1} << (kWindowBits + 2)) + (size_t{1} << (kMemLevel + 9)) + (size_t{16} << 10);
+
 // What one thread keeps from stripe to stripe: its deflater, reset for each,
 // the stripe's lines, and the stripes deflated, until each is put in its
 // place.
@@ -37,19 +47,29 @@ class StripeDeflater {
       deflateEnd(&z_);
   }
 
-  // Its deflater; false if there is no memory for it.
-  bool start() {
-    // Raw deflate (no header of its own), the whole window, as libpng's.
-    ready_ = deflateInit2(&z_, 1, Z_DEFLATED, -15, 8, Z_RLE) == Z_OK;
-    return ready_;
-  }
-
-  // The stripe's lines at `lines`, and its kOutputs outputs of `room` each
-  // from `outputs` on.
-  void use(uint8_t* lines, uint8_t* outputs, size_t room) {
+  // The stripe's lines at `lines`, its kOutputs outputs of `room` each from
+  // `outputs` on, and kDeflaterBytes at `memory` for the deflater.
+  void use(uint8_t* lines, uint8_t* outputs, size_t room, uint8_t* memory) {
     in_ = lines;
     for (unsigned j = 0; j < kOutputs; ++j) out_[j] = outputs + j * room;
     room_ = room;
+    memory_ = memory;
+  }
+
+  // Its deflater, made on the thread that is to use it, in the memory given
+  // (or, should this zlib want more, in the C library's); false if there is
+  // no memory for it. zlib clears the deflater's hash as it makes it, a
+  // first touch of pages that took a quarter of a millisecond on one
+  // thread for the 1000 x 1000 grid's fifteen deflaters.
+  bool start() {
+    if (ready_)
+      return true;
+    z_.zalloc = take;
+    z_.zfree = give_back;
+    z_.opaque = this;
+    // Raw deflate (no header of its own), the whole window, as libpng's.
+    ready_ = deflateInit2(&z_, 1, Z_DEFLATED, -kWindowBits, kMemLevel, Z_RLE) == Z_OK;
+    return ready_;
   }
 
   uint8_t* lines() { return in_; }
@@ -77,11 +97,32 @@ class StripeDeflater {
   }
 
  private:
+  // zlib's allocator: from the memory given while it lasts, in whole cache
+  // lines; past it, the C library's.
+  static voidpf take(voidpf opaque, uInt items, uInt size) {
+    auto* self = static_cast<StripeDeflater*>(opaque);
+    const size_t bytes = (size_t{items} * size + 63) / 64 * 64;
+    if (kDeflaterBytes - self->used_ >= bytes) {
+      uint8_t* const at = self->memory_ + self->used_;
+      self->used_ += bytes;
+      return at;
+    }
+    return std::calloc(items, size);
+  }
+  static void give_back(voidpf opaque, voidpf block) {
+    auto* self = static_cast<StripeDeflater*>(opaque);
+    const auto* at = static_cast<uint8_t*>(block);
+    if (at < self->memory_ || at >= self->memory_ + kDeflaterBytes)
+      std::free(block);
+  }
+
   z_stream z_{};
   bool ready_ = false;
   uint8_t* in_ = nullptr;
   uint8_t* out_[kOutputs] = {};
   size_t room_ = 0;
+  uint8_t* memory_ = nullptr;
+  size_t used_ = 0;
 };
 
 // The stripes as the threads deflate them, each put in place after the
@@ -268,20 +309,13 @@ bool deflate_in_stripes(size_t height, size_t line_bytes, unsigned threads, cons
     out.bytes.reserve(kStripeBytes);
     queue = std::make_unique<StripeQueue>(stripes, parts * kOutputs, out);
     deflaters.reserve(parts);
-    // As many deflaters as there is room for, up to one a thread: what is
-    // needed first is taken first, so that a run short of memory deflates
-    // on fewer threads rather than fails.
-    for (unsigned k = 0; k < parts; ++k) {
-      auto deflater = std::make_unique<StripeDeflater>();
-      if (!deflater->start())
-        break;
-      deflaters.push_back(std::move(deflater));
-    }
-    // Their lines and outputs in one block, for as many of them as it has
-    // room for, the others given up: one block the C library keeps for the
-    // next picture, where many of their own it would give back and map
-    // again for each.
-    const size_t each = rows * line_bytes + kOutputs * room;
+    for (unsigned k = 0; k < parts; ++k) deflaters.push_back(std::make_unique<StripeDeflater>());
+    // Their lines, outputs and deflaters' memory in one block, for as many
+    // of them as it has room for, the others given up, so that a run short
+    // of memory deflates on fewer threads rather than fails: one block the
+    // C library keeps for the next picture, where many of their own it
+    // would give back and map again for each.
+    const size_t each = rows * line_bytes + kOutputs * room + kDeflaterBytes;
     while (!deflaters.empty()) {
       block.reset(new (std::nothrow) uint8_t[deflaters.size() * each]);
       if (block)
@@ -292,15 +326,21 @@ bool deflate_in_stripes(size_t height, size_t line_bytes, unsigned threads, cons
       throw std::bad_alloc();
     for (size_t k = 0; k < deflaters.size(); ++k) {
       uint8_t* const lines = block.get() + k * each;
-      deflaters[k]->use(lines, lines + rows * line_bytes, room);
+      uint8_t* const outputs = lines + rows * line_bytes;
+      deflaters[k]->use(lines, outputs, room, outputs + kOutputs * room);
     }
   } catch (const std::bad_alloc&) {
     *err = "out of memory";
     return false;
   }
+  std::atomic<bool> no_memory{false};  // for a deflater
   // Stripe s deflated into `output`.
   const auto deflate_one = [&](unsigned output, size_t s) {
     StripeDeflater& deflater = *deflaters[output / kOutputs];
+    if (!deflater.start()) {
+      no_memory = true;
+      return StripeQueue::Deflated{s, nullptr, 0};
+    }
     const unsigned j = output % kOutputs;
     const size_t first = s * rows;
     const size_t count = std::min(rows, height - std::min(first, height));
@@ -329,7 +369,7 @@ bool deflate_in_stripes(size_t height, size_t line_bytes, unsigned threads, cons
     }
   });
   if (!placed) {
-    *err = no_room ? "out of memory" : "can not deflate the picture";
+    *err = no_room || no_memory ? "out of memory" : "can not deflate the picture";
     return false;
   }
   uLong adler = adlers[0];

@@ -9,16 +9,23 @@
 #include <utility>
 #include <vector>
 
-// Pictures of this many pixels and more, 4096 x 2048 and up, are deflated in
-// stripes: the screens of a few megapixels and less keep the bytes that one
-// deflate of the whole gives.
-constexpr size_t kStripedPixels = size_t{8} << 20;
+// Pictures of this many pixels and more, 2048 x 2048 and up, are deflated in
+// stripes: every smaller picture keeps the bytes that one deflate of the
+// whole gives, the old PC's screens of a few hundred thousand pixels and
+// today's of up to 2560 x 1440 among them. tools/compare-output reads the
+// number from here, to compare the pictures so deflated by their pixels.
+constexpr size_t kStripedPixels = size_t{4} << 20;
+static_assert(kStripedPixels > size_t{2560} * 1440, "a desktop's screen keeps its bytes");
 
 // The rows of one stripe, for rows of `line_bytes` each (the filter byte
 // with the packed row): about kStripeBytes of image data, at least one row.
 // Fixed by the row alone, so that where the stripes end, and so the file,
-// is the same whatever the threads.
-constexpr size_t kStripeBytes = size_t{128} << 10;
+// is the same whatever the threads. Small enough that the 1000 x 1000
+// grid's 2668 x 2001 picture, 670 KB of lines, makes a stripe or two for
+// each of 15 threads rather than six stripes in all (with run-length
+// deflate a stripe loses nothing to the history it starts without: its
+// file is 1.5 % smaller, the 3000 x 3000 grid's 0.6 % bigger).
+constexpr size_t kStripeBytes = size_t{32} << 10;
 size_t stripe_rows(size_t line_bytes);
 
 // Writes `count` lines from line `first` on, `line_bytes` each, at `out`.

@@ -194,12 +194,13 @@ TEST_F(PngFile, BigScreensInStripesReadBackTheSame) {
     int width, height;
     int colours;
   } cases[] = {
-      {"just big enough, 4 bits", 4096, 2048, 16},
-      {"just big enough, 1 bit", 4096, 2048, 2},
+      {"just big enough, 4 bits", 2048, 2048, 16},
+      {"just big enough, 1 bit", 2048, 2048, 2},
+      {"the 1000 x 1000 grid's screen", 2668, 2001, 2},
       {"a stripe a row, 4 bits", 262144, 32, 16},
       {"stripes not a multiple, 1 bit", 8192, 1030, 2},
       {"one colour", 3001, 2797, 1},
-      {"just too small, 4 bits", 4096, 2047, 16},
+      {"just too small, 4 bits", 2048, 2047, 16},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,6 +250,54 @@ TEST_F(PngFile, BigScreensInStripesReadBackTheSame) {
               Z_OK);
     EXPECT_EQ(size, line * c.height);
     EXPECT_EQ(png[24], depth);
+  }
+}
+
+static_assert(size_t{2048} * 2048 == kStripedPixels, "the cases above stand either side of it");
+
+// Every picture below the stripes' size keeps the image data that one
+// deflate of all its lines gives, as libpng made it row by row before there
+// were stripes: the screens of the old PC, the biggest desktop and the one
+// just too small for stripes.
+TEST_F(PngFile, SmallerScreensAreOneDeflateOfTheWhole) {
+  const struct {
+    int width, height;
+    int colours;
+  } cases[] = {{640, 480, 2}, {640, 480, 16}, {1024, 768, 2}, {2560, 1440, 2}, {2048, 2047, 2},
+               {2048, 2047, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << ", " << c.colours);
+    const size_t n = static_cast<size_t>(c.width) * c.height;
+    Screen screen = every_colour(c.width, c.height);
+    if (c.colours == 2)
+      for (size_t i = 0; i < n; ++i) screen.pixels[i] = (i / 61 + i / c.width) % 3 ? 0 : 15;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(encode_png(screen, bytes, &reason)) << reason;
+    std::string data;
+    for (const auto& [type, chunk] : chunks_of(std::string(bytes.begin(), bytes.end())))
+      if (type == "IDAT") data += chunk;
+    // The lines as the file holds them: no filter, the row packed.
+    const int depth = c.colours > 2 ? 4 : 1;
+    const size_t line = 1 + (static_cast<size_t>(c.width) * depth + 7) / 8;
+    std::vector<uint8_t> lines(line * c.height, 0);
+    for (size_t y = 0; y < static_cast<size_t>(c.height); ++y)
+      for (size_t x = 0; x < static_cast<size_t>(c.width); ++x) {
+        const uint8_t pixel = screen.pixels[y * c.width + x];
+        uint8_t& byte = lines[y * line + 1 + x * depth / 8];
+        byte = static_cast<uint8_t>(byte | (depth == 4 ? pixel << (x % 2 ? 0 : 4)
+                                                       : (pixel == 15) << (7 - x % 8)));
+      }
+    z_stream z{};
+    ASSERT_EQ(deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE), Z_OK);
+    std::string whole(deflateBound(&z, static_cast<uLong>(lines.size())), '\0');
+    z.next_in = lines.data();
+    z.avail_in = static_cast<uInt>(lines.size());
+    z.next_out = reinterpret_cast<Bytef*>(whole.data());
+    z.avail_out = static_cast<uInt>(whole.size());
+    ASSERT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    whole.resize(z.total_out);
+    deflateEnd(&z);
+    EXPECT_TRUE(data == whole);
   }
 }
 
