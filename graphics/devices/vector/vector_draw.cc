@@ -219,7 +219,11 @@ void draw_record(VectorCanvas& canvas, const DrawingRecord& record, int width, i
   KeptCanvas kept;
   Polylines dense;
   {
-    Screen mask = outline_mask(record, width, height);
+    std::optional<Screen> drawn;
+    if (options.screen && options.screen->width == width && options.screen->height == height)
+      drawn = outline_mask_of(record, *options.screen);
+    Screen mask = drawn ? std::move(*drawn) : outline_mask(record, width, height);
+    drawn.reset();
     std::optional<DenseArea> area;
     if (areas)
       area.emplace(mask);
