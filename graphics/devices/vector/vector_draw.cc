@@ -227,15 +227,17 @@ void draw_record(VectorCanvas& canvas, const DrawingRecord& record, int width, i
     std::optional<DenseArea> area;
     if (areas)
       area.emplace(mask);
-    // The area's loops are traced on a thread of their own while the
-    // outlines are walked over what the area leaves of the mask and made
-    // strokes, which neither needs the other for; all is painted once both
-    // are done, so that a shortage of memory paints nothing.
+    // The area's loops are traced, and told to the canvas, on a thread of
+    // their own while the outlines are walked over what the area leaves of
+    // the mask and made strokes, which neither needs the other for; all is
+    // painted once both are done, so that a shortage of memory paints
+    // nothing.
     bool short_of_memory[2] = {false, false};
     run_in_parts(areas ? 2u : 1u, [&](unsigned part) {
       try {
         if (part == 1) {
           dense = area->trace(kAreaTolerance);
+          canvas.area_known(*colour, dense);
           return;
         }
         const std::vector<Polylines> outlines = visible_outlines(record, mask);
