@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "base/cores.h"
@@ -252,22 +253,31 @@ void draw_record(VectorCanvas& canvas, const DrawingRecord& record, int width, i
     // their own while the outlines are walked over what the area leaves of
     // the mask and made strokes, which neither needs the other for; all is
     // painted once both are done, so that a shortage of memory paints
-    // nothing.
+    // nothing. That thread is started for it, not the pool's, so that the
+    // walk and the strokes have the pool's threads (and the heaps they
+    // have already) to themselves rather than start threads of their own
+    // at every step; with no thread to be had, the loops are traced after.
     bool short_of_memory[2] = {false, false};
-    run_in_parts(areas ? 2u : 1u, [&](unsigned part) {
+    const auto trace = [&](unsigned) {
       try {
-        if (part == 1) {
-          dense = area->trace(kAreaTolerance);
-          canvas.area_known(*colour, dense);
-          return;
-        }
-        const std::vector<Polylines> outlines = visible_outlines(record, mask);
-        std::vector<uint8_t>().swap(mask.pixels);  // done with
-        draw_steps(kept, record, outlines, width, height, options);
+        dense = area->trace(kAreaTolerance);
+        canvas.area_known(*colour, dense);
       } catch (const std::bad_alloc&) {
-        short_of_memory[part] = true;
+        short_of_memory[1] = true;
       }
-    });
+    };
+    std::vector<std::thread> tracer;
+    const unsigned tracing = areas ? start_threads(tracer, 1, trace) : 0;
+    try {
+      const std::vector<Polylines> outlines = visible_outlines(record, mask);
+      std::vector<uint8_t>().swap(mask.pixels);  // done with
+      draw_steps(kept, record, outlines, width, height, options);
+    } catch (const std::bad_alloc&) {
+      short_of_memory[0] = true;
+    }
+    if (areas && tracing == 0)
+      trace(0);
+    for (std::thread& t : tracer) t.join();
     if (short_of_memory[0] || short_of_memory[1])
       throw std::bad_alloc();
   }
