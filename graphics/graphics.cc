@@ -258,15 +258,8 @@ void setfillpattern(const char* upattern, int16_t color) {
 
 namespace {
 
-void fill_points(size_t numpoints, const int16_t* polypoints, const double* exact) {
-  if (!open_or_record() || !polypoints)
-    return;
-  g.fill.back_colour = g.back_colour;
-  // A vector device draws each polygon as it comes, in order.
-  if (exact)
-    g.device->filled_exact(g.viewport, numpoints, polypoints, exact, g.fill, g.colour);
-  else
-    g.device->filled(g.viewport, numpoints, polypoints, g.fill, g.colour);
+// The polygon drawn on the screen, the device told of it already.
+void draw_points(size_t numpoints, const int16_t* polypoints) {
   // The viewer's rows are held, to be drawn together front to back: a run
   // of them costs their columns rather than their areas. Anything else is
   // drawn at once, after the rows before it.
@@ -288,6 +281,18 @@ void fill_points(size_t numpoints, const int16_t* polypoints, const double* exac
   tell_changed(*g.screen);
 }
 
+void fill_points(size_t numpoints, const int16_t* polypoints, const double* exact) {
+  if (!open_or_record() || !polypoints)
+    return;
+  g.fill.back_colour = g.back_colour;
+  // A vector device draws each polygon as it comes, in order.
+  if (exact)
+    g.device->filled_exact(g.viewport, numpoints, polypoints, exact, g.fill, g.colour);
+  else
+    g.device->filled(g.viewport, numpoints, polypoints, g.fill, g.colour);
+  draw_points(numpoints, polypoints);
+}
+
 }  // namespace
 
 void fillpoly(size_t numpoints, const int16_t* polypoints) {
@@ -303,7 +308,22 @@ void fillpolys(size_t count, size_t numpoints,
   if (!open_or_record() || count == 0)
     return;
   std::vector<int16_t> points(2 * numpoints);
-  const bool one_by_one = g.device->keeps_polygons();
+  bool one_by_one = g.device->keeps_polygons();
+  // A device that keeps the polygons takes them all at once where it can,
+  // laid out on every core, and the rows are drawn from its copy of them.
+  StackedRows::LayOut from = lay_out;
+  bool told = false;
+  if (one_by_one) {
+    g.fill.back_colour = g.back_colour;
+    if (const int16_t* kept =
+            g.device->filled_many(g.viewport, count, numpoints, lay_out, g.fill, g.colour)) {
+      from = [kept, numpoints](size_t i, int16_t* p) {
+        std::copy_n(kept + 2 * numpoints * i, 2 * numpoints, p);
+      };
+      told = true;
+      one_by_one = false;
+    }
+  }
   for (size_t i = 0; i < count;) {
     if (!one_by_one) {
       // As many as join the rows held, taken together; the first that does
@@ -311,7 +331,7 @@ void fillpolys(size_t count, size_t numpoints,
       g.fill.back_colour = g.back_colour;
       const bool first = g.held.empty();
       const size_t took = g.held.push_many(g.viewport, g.fill, g.colour, count - i, numpoints,
-                                           [&](size_t k, int16_t* p) { lay_out(i + k, p); });
+                                           [&](size_t k, int16_t* p) { from(i + k, p); });
       if (took > 0) {
         if (first)
           g.held_on_blank = g.blank;
@@ -320,8 +340,11 @@ void fillpolys(size_t count, size_t numpoints,
         continue;
       }
     }
-    lay_out(i, points.data());
-    fill_points(numpoints, points.data(), nullptr);
+    from(i, points.data());
+    if (told)
+      draw_points(numpoints, points.data());
+    else
+      fill_points(numpoints, points.data(), nullptr);
     ++i;
   }
 }

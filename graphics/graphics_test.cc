@@ -327,6 +327,59 @@ TEST_F(Graphics, PolygonsTogetherAreEachInTurn) {
   ASSERT_TRUE(close_and_read().pixels == want.pixels);
 }
 
+// A device that keeps every polygon is told of those fillpolys gives as
+// fillpoly tells it of each, in their order, and the screen drawn from its
+// copy is the same: the file written from them is the same, byte for byte.
+TEST_F(Graphics, PolygonsTogetherAreKeptEachInTurn) {
+  constexpr size_t kPoints = 2002;
+  const auto row = [](size_t r, int16_t* p) {
+    const auto base = static_cast<int16_t>(150 + r);
+    const auto left = static_cast<int16_t>(static_cast<int>(r % 50) - 20);
+    p[0] = left;
+    p[1] = base;
+    for (size_t c = 0; c + 2 < kPoints; ++c) {
+      p[2 * c + 2] = static_cast<int16_t>(left + static_cast<int>(c) / 3);
+      p[2 * c + 3] = static_cast<int16_t>(base - 30 - (c * (r + 3)) % 89);
+    }
+    p[2 * kPoints - 2] = p[2 * kPoints - 4];
+    p[2 * kPoints - 1] = base;
+    if (r == 77) p[6] = static_cast<int16_t>(p[6] + 300);  // not a row: drawn on its own
+  };
+  std::string files[2];
+  std::vector<uint8_t> screens[2];
+  for (int together = 0; together < 2; ++together) {
+    SCOPED_TRACE(together);
+    files[together] = dir.file("p" + std::to_string(together) + ".svg");
+    use("svg:" + files[together]);
+    int16_t driver = 0, mode = -1;
+    initgraph(&driver, &mode, "");
+    ASSERT_EQ(graphresult(), kGrOk);
+    clearviewport();
+    fillpoly(4, kRectangle);
+    std::vector<int16_t> points(2 * kPoints);
+    if (together) {
+      fillpolys(150, kPoints, row);
+      fillpoly(4, kRectangle);
+      fillpolys(150, kPoints, [&](size_t i, int16_t* p) { row(150 + i, p); });
+    } else {
+      for (size_t r = 0; r < 300; ++r) {
+        row(r, points.data());
+        fillpoly(kPoints, points.data());
+        if (r == 149) fillpoly(4, kRectangle);
+      }
+    }
+    screens[together] = graph_screen()->pixels;
+    closegraph();
+    ASSERT_EQ(graphresult(), kGrOk);
+  }
+  EXPECT_TRUE(screens[0] == screens[1]);
+  std::ifstream one(files[0]), two(files[1]);
+  const std::string a((std::istreambuf_iterator<char>(one)), std::istreambuf_iterator<char>());
+  const std::string b((std::istreambuf_iterator<char>(two)), std::istreambuf_iterator<char>());
+  EXPECT_GT(a.size(), 10000u);
+  EXPECT_TRUE(a == b);
+}
+
 TEST_F(Graphics, RefusedFillColourLeavesThePatternAsItWas) {
   open();
   setfillpattern("\xff\xff\xff\xff\xff\xff\xff\xff", 5);

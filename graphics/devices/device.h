@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -50,6 +51,17 @@ class Device : public Abortable {
                             const double* /*exact*/, const FillStyle& style,
                             uint8_t outline_colour) {
     filled(viewport, n, points, style, outline_colour);
+  }
+  // The same for `count` polygons of n points each, the i-th laid out by
+  // lay_out(i, points), which may be called on several threads at once: a
+  // device that keeps polygons may keep them all at once, and gives back
+  // their points, count * 2n coordinates one polygon after another, valid
+  // while it is open; the others, and one that did not, give nullptr and
+  // are told of each in turn.
+  using LayOut = std::function<void(size_t i, int16_t* points)>;
+  virtual const int16_t* filled_many(const Viewport&, size_t /*count*/, size_t /*n*/,
+                                     const LayOut&, const FillStyle&, uint8_t /*outline_colour*/) {
+    return nullptr;
   }
   // One key, or -1 at once where nothing can give one.
   virtual int wait_key(const Screen& screen) = 0;

@@ -63,7 +63,7 @@ uint64_t pack_eight(const uint8_t* p) {
 }
 
 // Bytes a band of rows takes on at least before it is worth a thread.
-constexpr size_t kBytesABand = size_t{2} << 20;
+constexpr size_t kBytesABand = size_t{256} << 10;
 
 // Runs body(first, end, band) over bands of the rows 0 to rows - 1, each
 // row `bytes` bytes of work, on several threads; returns when all are done.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/cores.h"
 #include "base/huge_pages.h"
+#include "base/parts.h"
 
 namespace {
 
@@ -30,6 +32,9 @@ std::unique_ptr<float[]> no_offsets(size_t n) {
   std::fill(offsets.get(), offsets.get() + n, 0.0f);
   return offsets;
 }
+
+// Points a thread lays out at the least.
+constexpr size_t kPointsAPart = size_t{1} << 16;
 
 }  // namespace
 
@@ -77,4 +82,31 @@ void DrawingRecord::fill(const Viewport& viewport, size_t n, const int16_t* poin
   block.used += n;
   steps_.push_back(
       {DrawnStep::Kind::kFill, viewport, style, outline_colour, blocks_.size() - 1, first, n});
+}
+
+const int16_t* DrawingRecord::fill_many(const Viewport& viewport, size_t count, size_t n,
+                                        const LayOut& lay_out, const FillStyle& style,
+                                        uint8_t outline_colour) {
+  // A block of their own, taken with the steps' room before anything is
+  // added.
+  make_room(steps_, count);
+  make_room(blocks_, 1);
+  Block fresh;
+  fresh.room = std::max<size_t>(count * n, 1);
+  fresh.points.reset(new int16_t[2 * fresh.room]);
+  ask_for_huge_pages(fresh.points.get(), 2 * fresh.room * sizeof(int16_t));
+  if (exact_)
+    fresh.offsets = no_offsets(2 * fresh.room);
+  int16_t* const points = fresh.points.get();
+  const size_t parts = std::clamp<size_t>(count * n / kPointsAPart, 1, std::min<size_t>(usable_cores(), std::max<size_t>(count, 1)));
+  run_in_parts(static_cast<unsigned>(parts), [&](unsigned part) {
+    for (size_t i = count * part / parts; i < count * (part + 1) / parts; ++i)
+      lay_out(i, points + 2 * n * i);
+  });
+  fresh.used = count * n;
+  blocks_.push_back(std::move(fresh));
+  const size_t block = blocks_.size() - 1;
+  for (size_t i = 0; i < count; ++i)
+    steps_.push_back({DrawnStep::Kind::kFill, viewport, style, outline_colour, block, i * n, n});
+  return points;
 }

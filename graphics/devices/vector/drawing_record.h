@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -31,6 +32,15 @@ class DrawingRecord {
   // pixel or more away.
   void fill(const Viewport& viewport, size_t n, const int16_t* points, const FillStyle& style,
             uint8_t outline_colour, const double* exact = nullptr);
+
+  // `count` fills of n points each, fill i laid out by lay_out(i, points)
+  // on several threads at once, as many fills one after another. Gives
+  // their points, count * 2n coordinates one fill after another, kept as
+  // long as the record. May throw std::bad_alloc, leaving the record as it
+  // was.
+  using LayOut = std::function<void(size_t i, int16_t* points)>;
+  const int16_t* fill_many(const Viewport& viewport, size_t count, size_t n, const LayOut& lay_out,
+                           const FillStyle& style, uint8_t outline_colour);
 
   std::span<const DrawnStep> steps() const { return steps_; }
   // The 2 * n coordinates of a kFill step.

@@ -71,4 +71,40 @@ TEST(DrawingRecord, OffsetsFromTheFirstFillWithExactPoints) {
   EXPECT_TRUE(std::equal(kept.begin(), kept.end(), big.begin(), big.end()));
 }
 
+// Fills laid out together on several threads are kept as the same fills
+// given one by one would be, in their order, among fills given one by one,
+// with offsets of 0 once a fill before had exact points.
+TEST(DrawingRecord, FillsLaidOutTogetherAreEachInTurn) {
+  const auto lay_out = [](size_t i, int16_t* p) {
+    const std::vector<int16_t> q = points_of(i, 3001);
+    std::copy(q.begin(), q.end(), p);
+  };
+  const std::vector<int16_t> p = {10, 20, 30, 40};
+  const std::vector<double> exact = {10.25, 19.5, 31.0, 39.75};
+  for (const bool with_exact : {false, true}) {
+    SCOPED_TRACE(with_exact);
+    DrawingRecord record;
+    record.fill(kPage, 2, p.data(), kStyle, 15, with_exact ? exact.data() : nullptr);
+    const int16_t* kept = record.fill_many(kPage, 200, 3001, lay_out, kStyle, 14);
+    record.fill(kPage, 2, p.data(), kStyle, 15);
+    const std::span<const DrawnStep> steps = record.steps();
+    ASSERT_EQ(steps.size(), 202u);
+    for (size_t k = 0; k < 200; ++k) {
+      const DrawnStep& step = steps[k + 1];
+      ASSERT_EQ(step.kind, DrawnStep::Kind::kFill);
+      ASSERT_EQ(step.n, 3001u);
+      EXPECT_EQ(step.colour, 14);
+      const std::span<const int16_t> points = record.points(step);
+      const std::vector<int16_t> want = points_of(k, 3001);
+      ASSERT_TRUE(std::equal(points.begin(), points.end(), want.begin(), want.end())) << k;
+      ASSERT_EQ(points.data(), kept + 2 * 3001 * k);
+      const std::span<const float> offsets = record.offsets(step);
+      EXPECT_EQ(offsets.size(), with_exact ? 2 * step.n : 0u);
+      EXPECT_TRUE(std::all_of(offsets.begin(), offsets.end(), [](float v) { return v == 0.0f; }));
+    }
+    const std::span<const int16_t> last = record.points(steps[201]);
+    EXPECT_TRUE(std::equal(last.begin(), last.end(), p.begin(), p.end()));
+  }
+}
+
 }  // namespace

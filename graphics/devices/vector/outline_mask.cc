@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/cores.h"
+#include "base/parts.h"
 #include "graphics/raster/raster.h"
 #include "graphics/raster/stacked_rows.h"
 #include "graphics/screen_memory.h"
@@ -60,5 +61,53 @@ Screen outline_mask(const DrawingRecord& record, int width, int height) {
     clean = false;
   }
   draw_held();
+  return mask;
+}
+
+namespace {
+
+// The one colour every fill of the record is outlined in, where no other
+// colour the steps leave on a screen can be it; nullopt otherwise.
+std::optional<uint8_t> outline_colour_apart(const DrawingRecord& record) {
+  std::optional<uint8_t> outline;
+  bool other[256] = {};
+  other[0] = true;  // a pixel nothing was drawn on
+  for (const DrawnStep& step : record.steps()) {
+    if (step.kind == DrawnStep::Kind::kClear) {
+      other[step.colour] = true;
+      continue;
+    }
+    if (outline && *outline != step.colour) return std::nullopt;
+    outline = step.colour;
+    // The interior's colours, as the raster paints them.
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) other[step.style.colour_at(x, y)] = true;
+  }
+  if (!outline || other[*outline]) return std::nullopt;
+  return outline;
+}
+
+// Rows a band of the page takes on at the least before it is a thread's.
+constexpr int kRowsABand = 256;
+
+}  // namespace
+
+std::optional<Screen> outline_mask_of(const DrawingRecord& record, const Screen& screen) {
+  const std::optional<uint8_t> outline = outline_colour_apart(record);
+  if (!outline) return std::nullopt;
+  const size_t width = static_cast<size_t>(std::max(screen.width, 0));
+  const int height = std::max(screen.height, 0);
+  Screen mask{screen.width, screen.height,
+              new_screen_pixels(width * static_cast<size_t>(height))};
+  const unsigned bands =
+      static_cast<unsigned>(std::clamp<int>(height / kRowsABand, 1, static_cast<int>(usable_cores())));
+  const uint8_t colour = *outline;
+  run_in_parts(bands, [&](unsigned band) {
+    const size_t from = width * static_cast<size_t>(int64_t{height} * band / bands);
+    const size_t to = width * static_cast<size_t>(int64_t{height} * (band + 1) / bands);
+    const uint8_t* in = screen.pixels.data();
+    uint8_t* out = mask.pixels.data();
+    for (size_t p = from; p < to; ++p) out[p] = in[p] == colour ? 1 : 0;
+  });
   return mask;
 }

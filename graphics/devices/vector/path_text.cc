@@ -16,26 +16,29 @@ void PathText::number(int64_t v) {
   const uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
   const uint64_t whole = magnitude / 100, part = magnitude % 100;
   const bool starts_with_point = whole == 0 && part != 0;
-  if (after_number_ && v >= 0 && !(starts_with_point && had_point_))
-    out_ += ' ';
-  if (v < 0)
-    out_ += '-';
+  // The whole number's text made in a buffer, its digits from the end back,
+  // and appended at once.
+  char text[32];
+  char* const end = text + sizeof text;
+  char* at = end;
+  if (part != 0) {
+    if (part % 10 != 0)
+      *--at = static_cast<char>('0' + part % 10);
+    *--at = static_cast<char>('0' + part / 10);
+    *--at = '.';
+  }
   if (!starts_with_point) {
-    char digits[24];
-    int n = 0;
     uint64_t w = whole;
     do {
-      digits[n++] = static_cast<char>('0' + w % 10);
+      *--at = static_cast<char>('0' + w % 10);
       w /= 10;
     } while (w != 0);
-    while (n > 0) out_ += digits[--n];
   }
-  if (part != 0) {
-    out_ += '.';
-    out_ += static_cast<char>('0' + part / 10);
-    if (part % 10 != 0)
-      out_ += static_cast<char>('0' + part % 10);
-  }
+  if (v < 0)
+    *--at = '-';
+  if (after_number_ && v >= 0 && !(starts_with_point && had_point_))
+    *--at = ' ';
+  out_.append(at, end);
   after_number_ = true;
   had_point_ = part != 0;
 }

@@ -38,7 +38,7 @@ class PdfDevice : public RecordingDevice {
     cairo_t* cr = cairo_create(surface);
     cairo_status_t status = CAIRO_STATUS_SUCCESS;
     try {
-      draw_record(cr, record(), screen.width, screen.height, {lines()});
+      draw_record(cr, record(), screen.width, screen.height, {lines(), &screen});
     } catch (const std::bad_alloc&) {
       status = CAIRO_STATUS_NO_MEMORY;
     }

@@ -15,6 +15,14 @@ void RecordingDevice::filled_exact(const Viewport& viewport, size_t n, const int
   keep([&] { record_.fill(viewport, n, points, style, outline_colour, smooth_ ? exact : nullptr); });
 }
 
+const int16_t* RecordingDevice::filled_many(const Viewport& viewport, size_t count, size_t n,
+                                            const LayOut& lay_out, const FillStyle& style,
+                                            uint8_t outline_colour) {
+  const int16_t* kept = nullptr;
+  keep([&] { kept = record_.fill_many(viewport, count, n, lay_out, style, outline_colour); });
+  return kept;
+}
+
 bool RecordingDevice::encode(const Screen& screen, std::vector<uint8_t>& bytes, std::string* err) {
   if (out_of_memory_) {
     *err = "out of memory";

@@ -25,6 +25,9 @@ class RecordingDevice : public FileDevice {
   bool keeps_polygons() const override { return true; }
   void filled_exact(const Viewport& viewport, size_t n, const int16_t* points,
                     const double* exact, const FillStyle& style, uint8_t outline_colour) override;
+  // Rows laid out on every core straight into the record.
+  const int16_t* filled_many(const Viewport& viewport, size_t count, size_t n, const LayOut& lay_out,
+                             const FillStyle& style, uint8_t outline_colour) override;
 
  protected:
   // The file's bytes for the operations kept; on failure false with the

@@ -73,6 +73,36 @@ void write_in_parts(std::string& out, size_t count, size_t points, const Write& 
   for (const std::string& text : texts) out += text;
 }
 
+// The area's loops as one path, filled by the even-odd rule, appended to
+// `out`.
+void area_path(std::string& out, uint8_t colour, const Polylines& loops) {
+  if (loops.size() == 0)
+    return;
+  out += "<path style=\"fill-rule:evenodd;fill:" + svg_colour(colour) + ";stroke:none;\" d=\"";
+  // A loop is written as it would be after the one before it, which is
+  // known by its first point alone: the loops go out in parts.
+  const auto written = [&](size_t loop) { return loops.ends[loop] - loops.begin_of(loop) >= 2; };
+  write_in_parts(out, loops.size(), loops.points(), [&](size_t first, size_t end, std::string& text) {
+    PathText path(text);
+    for (size_t before = first; before-- > 0;)
+      if (written(before)) {
+        const size_t from = loops.begin_of(before);
+        path.after_closed(hundredths(loops.xy[2 * from]), hundredths(loops.xy[2 * from + 1]));
+        break;
+      }
+    for (size_t loop = first; loop < end; ++loop) {
+      if (!written(loop))
+        continue;
+      const size_t from = loops.begin_of(loop), to = loops.ends[loop];
+      path.move_to(hundredths(loops.xy[2 * from]), hundredths(loops.xy[2 * from + 1]));
+      for (size_t i = from + 1; i + 1 < to; ++i)
+        path.line_to(hundredths(loops.xy[2 * i]), hundredths(loops.xy[2 * i + 1]));
+      path.close();
+    }
+  });
+  out += "\"/>\n";
+}
+
 }  // namespace
 
 std::string svg_colour(uint8_t number) {
@@ -233,29 +263,19 @@ void SvgCanvas::stroke(const Viewport& clip, uint8_t colour, const Polylines& li
 }
 
 void SvgCanvas::fill_area(uint8_t colour, const Polylines& loops) {
-  if (loops.size() == 0)
+  if (&loops == area_loops_ && colour == area_colour_) {
+    out_ += area_;
+    std::string().swap(area_);
+    area_loops_ = nullptr;
     return;
-  out_ += "<path style=\"fill-rule:evenodd;fill:" + svg_colour(colour) + ";stroke:none;\" d=\"";
-  // A loop is written as it would be after the one before it, which is
-  // known by its first point alone: the loops go out in parts.
-  const auto written = [&](size_t loop) { return loops.ends[loop] - loops.begin_of(loop) >= 2; };
-  write_in_parts(out_, loops.size(), loops.points(), [&](size_t first, size_t end, std::string& text) {
-    PathText path(text);
-    for (size_t before = first; before-- > 0;)
-      if (written(before)) {
-        const size_t from = loops.begin_of(before);
-        path.after_closed(hundredths(loops.xy[2 * from]), hundredths(loops.xy[2 * from + 1]));
-        break;
-      }
-    for (size_t loop = first; loop < end; ++loop) {
-      if (!written(loop))
-        continue;
-      const size_t from = loops.begin_of(loop), to = loops.ends[loop];
-      path.move_to(hundredths(loops.xy[2 * from]), hundredths(loops.xy[2 * from + 1]));
-      for (size_t i = from + 1; i + 1 < to; ++i)
-        path.line_to(hundredths(loops.xy[2 * i]), hundredths(loops.xy[2 * i + 1]));
-      path.close();
-    }
-  });
-  out_ += "\"/>\n";
+  }
+  area_path(out_, colour, loops);
+}
+
+void SvgCanvas::area_known(uint8_t colour, const Polylines& loops) {
+  area_.clear();
+  area_loops_ = nullptr;
+  area_path(area_, colour, loops);
+  area_loops_ = &loops;
+  area_colour_ = colour;
 }

@@ -17,6 +17,8 @@ class SvgCanvas : public VectorCanvas {
             std::span<const float> offsets) override;
   void stroke(const Viewport& clip, uint8_t colour, const Polylines& lines) override;
   void fill_area(uint8_t colour, const Polylines& loops) override;
+  // The area's path written ahead, for fill_area to append.
+  void area_known(uint8_t colour, const Polylines& loops) override;
   // Ends the document.
   void finish();
 
@@ -31,6 +33,10 @@ class SvgCanvas : public VectorCanvas {
   const int width_, height_;
   int clips_ = 0;
   std::vector<FillStyle> patterns_;
+  // The path of the area told to area_known, and which it was.
+  std::string area_;
+  const Polylines* area_loops_ = nullptr;
+  uint8_t area_colour_ = 0;
 };
 
 // The colour as SVG takes it, as rgb() of percentages.

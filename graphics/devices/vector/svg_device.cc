@@ -21,7 +21,7 @@ class SvgDevice : public RecordingDevice {
     try {
       std::string text;
       SvgCanvas canvas(text, screen.width, screen.height);
-      draw_record(canvas, record(), screen.width, screen.height, {lines()});
+      draw_record(canvas, record(), screen.width, screen.height, {lines(), &screen});
       canvas.finish();
       bytes.assign(text.begin(), text.end());
     } catch (const std::bad_alloc&) {

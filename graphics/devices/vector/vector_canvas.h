@@ -36,6 +36,12 @@ class VectorCanvas {
   // filled together in the colour by the even-odd rule, as one path: the
   // holes of an area are loops of it too.
   virtual void fill_area(uint8_t colour, const Polylines& loops) = 0;
+  // The loops fill_area is to be given, told as soon as they are known,
+  // on any one thread, while the drawing before them is still being
+  // worked out: a canvas may make ready what it writes of them meanwhile.
+  // It is called at most once, before fill_area, and touches nothing the
+  // other calls do. May throw std::bad_alloc.
+  virtual void area_known(uint8_t /*colour*/, const Polylines& /*loops*/) {}
 
   // Renderers take much longer over one path of everything: strokes go out
   // as paths of about this many points.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics/raster/raster.h"
 #include "graphics/testing/write_fixture.h"
 #include "subprocess.h"
 
@@ -28,7 +29,8 @@ class VectorDevice : public ::testing::Test {
   std::string path() const { return dir.file("p.vec"); }
 
   // Draws a picture of some 100 polygons, with a file of many KiB, through
-  // a device started on `name`, and closes it; the status is 0 when the
+  // a device started on `name` and on the screen, as the operations do, and
+  // closes it; the status is 0 when the
   // picture was written, 1 when the device said why not, on standard error.
   int draw_and_close(const Format& format, const std::string& name) {
     int16_t code = 0;
@@ -47,6 +49,7 @@ class VectorDevice : public ::testing::Test {
                                      static_cast<int16_t>(100 + row / 2 - (x * x * row) % 41)});
       points.insert(points.end(), {static_cast<int16_t>(row + 147), 150});
       device->filled(whole, points.size() / 2, points.data(), style, 15);
+      fill_polygon(screen, whole, points.size() / 2, points.data(), style, 15);
     }
     if (!device->close(screen, &reason)) {
       std::fprintf(stderr, "%s\n", reason.c_str());
@@ -56,7 +59,7 @@ class VectorDevice : public ::testing::Test {
   }
 
   TempDir dir;
-  const Screen screen{320, 200, std::vector<uint8_t>(320 * 200)};
+  Screen screen{320, 200, std::vector<uint8_t>(320 * 200)};
 };
 
 TEST_F(VectorDevice, WritesTheWholeFile) {

@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <new>
+#include <span>
+#include <thread>
+#include <vector>
 
+#include "base/cores.h"
 #include "base/parts.h"
 #include "dense_area.h"
 #include "outline_mask.h"
@@ -38,6 +42,36 @@ std::optional<uint8_t> outline_colour(const DrawingRecord& record) {
   return colour;
 }
 
+// Points a thread copies at the least in putting outlines together.
+constexpr size_t kPointsCopiedAPart = size_t{1} << 16;
+
+// The polylines of `parts`, one after another, copied into place by
+// several threads.
+Polylines put_together(std::span<const Polylines* const> parts) {
+  std::vector<size_t> point_at(parts.size() + 1, 0), line_at(parts.size() + 1, 0);
+  for (size_t k = 0; k < parts.size(); ++k) {
+    point_at[k + 1] = point_at[k] + parts[k]->points();
+    line_at[k + 1] = line_at[k] + parts[k]->size();
+  }
+  Polylines all;
+  all.xy.resize(2 * point_at.back());
+  all.ends.resize(line_at.back());
+  const unsigned threads = static_cast<unsigned>(std::clamp<size_t>(
+      point_at.back() / kPointsCopiedAPart, 1, std::min<size_t>(usable_cores(), parts.size())));
+  run_in_parts(threads, [&](unsigned part) {
+    for (size_t k = parts.size() * part / threads; k < parts.size() * (part + 1) / threads; ++k) {
+      const Polylines& lines = *parts[k];
+      std::copy(lines.xy.begin(), lines.xy.end(),
+                all.xy.begin() + static_cast<ptrdiff_t>(2 * point_at[k]));
+      const uint32_t base = static_cast<uint32_t>(point_at[k]);
+      std::transform(lines.ends.begin(), lines.ends.end(),
+                     all.ends.begin() + static_cast<ptrdiff_t>(line_at[k]),
+                     [base](uint32_t end) { return base + end; });
+    }
+  });
+  return all;
+}
+
 // The visible outlines of consecutive fills of one colour within one
 // viewport, with nothing painted between them, stroked together: their
 // pieces joined where they carry one another on, simplified within half a
@@ -46,14 +80,6 @@ class Strokes {
  public:
   Strokes(VectorCanvas& canvas, const DrawOptions& options)
       : canvas_(canvas), reach_(options.lines ? -1.0f : kJoinReach) {}
-
-  // Room for `points` points in `lines` polylines gathered at once, so
-  // that gathering copies each point once rather than each time the room
-  // is outgrown.
-  void reserve(size_t points, size_t lines) {
-    gathered_.xy.reserve(2 * points);
-    gathered_.ends.reserve(lines);
-  }
 
   void add(const Polylines& lines, const Viewport& viewport, uint8_t colour) {
     if (lines.size() == 0)
@@ -65,18 +91,20 @@ class Strokes {
       viewport_ = viewport;
       colour_ = colour;
     }
-    const uint32_t base = static_cast<uint32_t>(gathered_.points());
-    gathered_.xy.insert(gathered_.xy.end(), lines.xy.begin(), lines.xy.end());
-    for (uint32_t end : lines.ends) gathered_.ends.push_back(base + end);
+    gathered_.push_back(&lines);
   }
 
   void flush() {
     if (!open_)
       return;
     open_ = false;
-    const Polylines lines = simplified(joined(gathered_, reach_), kTolerance);
-    gathered_.xy.clear();
-    gathered_.ends.clear();
+    // One fill's outline is joined as it is; several are put together.
+    Polylines together;
+    if (gathered_.size() > 1)
+      together = put_together(gathered_);
+    const Polylines joined_lines = joined(gathered_.size() > 1 ? together : *gathered_[0], reach_);
+    gathered_.clear();
+    const Polylines lines = simplified(joined_lines, kTolerance);
     canvas_.stroke(viewport_, colour_, lines);
   }
 
@@ -97,7 +125,7 @@ class Strokes {
   bool open_ = false;
   Viewport viewport_;
   uint8_t colour_ = 0;
-  Polylines gathered_;
+  std::vector<const Polylines*> gathered_;  // the outlines added, the caller's
 };
 
 // Where the page is known to be of one colour, but for the visible outlines
@@ -160,12 +188,6 @@ void draw_steps(VectorCanvas& canvas, const DrawingRecord& record,
   if (options.lines)
     canvas.paint(page, kWhite);
   Strokes strokes(canvas, options);
-  size_t points = 0, lines = 0;
-  for (const Polylines& outline : outlines) {
-    points += outline.points();
-    lines += outline.size();
-  }
-  strokes.reserve(points, lines);
   PlainPage plain;
   const std::span<const DrawnStep> steps = record.steps();
   for (size_t s = 0; s < steps.size(); ++s) {
@@ -219,28 +241,43 @@ void draw_record(VectorCanvas& canvas, const DrawingRecord& record, int width, i
   KeptCanvas kept;
   Polylines dense;
   {
-    Screen mask = outline_mask(record, width, height);
+    std::optional<Screen> drawn;
+    if (options.screen && options.screen->width == width && options.screen->height == height)
+      drawn = outline_mask_of(record, *options.screen);
+    Screen mask = drawn ? std::move(*drawn) : outline_mask(record, width, height);
+    drawn.reset();
     std::optional<DenseArea> area;
     if (areas)
       area.emplace(mask);
-    // The area's loops are traced on a thread of their own while the
-    // outlines are walked over what the area leaves of the mask and made
-    // strokes, which neither needs the other for; all is painted once both
-    // are done, so that a shortage of memory paints nothing.
+    // The area's loops are traced, and told to the canvas, on a thread of
+    // their own while the outlines are walked over what the area leaves of
+    // the mask and made strokes, which neither needs the other for; all is
+    // painted once both are done, so that a shortage of memory paints
+    // nothing. That thread is started for it, not the pool's, so that the
+    // walk and the strokes have the pool's threads (and the heaps they
+    // have already) to themselves rather than start threads of their own
+    // at every step; with no thread to be had, the loops are traced after.
     bool short_of_memory[2] = {false, false};
-    run_in_parts(areas ? 2u : 1u, [&](unsigned part) {
+    const auto trace = [&](unsigned) {
       try {
-        if (part == 1) {
-          dense = area->trace(kAreaTolerance);
-          return;
-        }
-        const std::vector<Polylines> outlines = visible_outlines(record, mask);
-        std::vector<uint8_t>().swap(mask.pixels);  // done with
-        draw_steps(kept, record, outlines, width, height, options);
+        dense = area->trace(kAreaTolerance);
+        canvas.area_known(*colour, dense);
       } catch (const std::bad_alloc&) {
-        short_of_memory[part] = true;
+        short_of_memory[1] = true;
       }
-    });
+    };
+    std::vector<std::thread> tracer;
+    const unsigned tracing = areas ? start_threads(tracer, 1, trace) : 0;
+    try {
+      const std::vector<Polylines> outlines = visible_outlines(record, mask);
+      std::vector<uint8_t>().swap(mask.pixels);  // done with
+      draw_steps(kept, record, outlines, width, height, options);
+    } catch (const std::bad_alloc&) {
+      short_of_memory[0] = true;
+    }
+    if (areas && tracing == 0)
+      trace(0);
+    for (std::thread& t : tracer) t.join();
     if (short_of_memory[0] || short_of_memory[1])
       throw std::bad_alloc();
   }

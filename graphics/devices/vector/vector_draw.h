@@ -17,6 +17,10 @@ struct DrawOptions {
   // Only the visible outlines, in black on a white page, no interior and no
   // clear painted: a drawing for a pen plotter or a printed page.
   bool lines = false;
+  // The screen the record's steps were drawn on, where there is one: what
+  // shows of the outlines is read from it where its colours tell them
+  // apart, rather than drawn again.
+  const Screen* screen = nullptr;
 };
 
 // Draws what the screen of `width` x `height` pixels shows after the steps

@@ -43,6 +43,9 @@ constexpr int kStrip = 256;  // columns walked together
 // Edges whose box is looked at together, before any of them is walked: in
 // a picture of many rows most of a row is hidden.
 constexpr size_t kEdgesLookedAt = 16;
+// Points of the record a thread looks over at the least, for each fill's
+// columns, before the walks.
+constexpr size_t kPointsLookedAtAPart = size_t{1} << 16;
 
 struct Point {
   int64_t x, y;
@@ -394,24 +397,33 @@ std::vector<Polylines> visible_outlines(const DrawingRecord& record, Screen& mas
   // strip's pixels are handed out within it alone. The strips are the same
   // however many threads walk them, so the file is too.
   const size_t strips = static_cast<size_t>(std::max(1, (mask.width + kStrip - 1) / kStrip));
-  std::vector<std::vector<Polylines>> pieces(strips, std::vector<Polylines>(steps.size()));
+  // Each strip's pieces of every fill, made by the thread that walks it.
+  std::vector<std::vector<Polylines>> pieces(strips);
   // Each fill's columns, so that a strip passes over the fills that miss it;
-  // and whether it is a row profile, its vertices left to right.
+  // and whether it is a row profile, its vertices left to right: every
+  // point of the record looked at, the fills shared out among the threads.
   std::vector<std::pair<int64_t, int64_t>> across(steps.size(), {0, -1});
-  std::vector<bool> monotone(steps.size(), false);
-  for (size_t s = 0; s < steps.size(); ++s) {
-    if (steps[s].kind != DrawnStep::Kind::kFill || steps[s].n == 0) continue;
-    const std::span<const int16_t> p = record.points(steps[s]);
-    int16_t lo = p[0], hi = p[0];
-    bool rising = steps[s].n >= 4;
-    for (size_t i = 2; i < p.size(); i += 2) {
-      lo = std::min(lo, p[i]);
-      hi = std::max(hi, p[i]);
-      if (i >= 4 && i + 2 < p.size()) rising = rising && p[i] >= p[i - 2];
+  std::vector<char> monotone(steps.size(), 0);  // a byte a fill, each written by one thread
+  size_t all_points = 0;
+  for (const DrawnStep& step : steps) all_points += step.n;
+  const size_t most_lookers = std::min<size_t>(usable_cores(), std::max<size_t>(steps.size(), 1));
+  const unsigned lookers = static_cast<unsigned>(
+      std::clamp<size_t>(all_points / kPointsLookedAtAPart, 1, most_lookers));
+  run_in_parts(lookers, [&](unsigned part) {
+    for (size_t s = steps.size() * part / lookers; s < steps.size() * (part + 1) / lookers; ++s) {
+      if (steps[s].kind != DrawnStep::Kind::kFill || steps[s].n == 0) continue;
+      const std::span<const int16_t> p = record.points(steps[s]);
+      int16_t lo = p[0], hi = p[0];
+      bool rising = steps[s].n >= 4;
+      for (size_t i = 2; i < p.size(); i += 2) {
+        lo = std::min(lo, p[i]);
+        hi = std::max(hi, p[i]);
+        if (i >= 4 && i + 2 < p.size()) rising = rising && p[i] >= p[i - 2];
+      }
+      monotone[s] = rising;
+      across[s] = {int64_t{steps[s].viewport.left} + lo, int64_t{steps[s].viewport.left} + hi};
     }
-    monotone[s] = rising;
-    across[s] = {int64_t{steps[s].viewport.left} + lo, int64_t{steps[s].viewport.left} + hi};
-  }
+  });
   LiveBits live = live_bits(mask);
   // The strips taken heaviest first, each thread the next when done with
   // one, so that a heavy strip is not the last begun: a strip's work is
@@ -440,6 +452,7 @@ std::vector<Polylines> visible_outlines(const DrawingRecord& record, Screen& mas
     try {
       for (size_t taken; (taken = next.fetch_add(1)) < strips;) {
         const size_t strip = order[taken];
+        pieces[strip].resize(steps.size());
         const int first = static_cast<int>(strip) * kStrip;
         PolygonWalk walk(mask, live, first, first + kStrip - 1);
         for (size_t s = steps.size(); s-- > 0;) {

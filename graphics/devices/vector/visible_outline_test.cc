@@ -312,7 +312,7 @@ double svg_path_length(const std::string& svg) {
 // interior, each visible pixel's outline stroked once.
 TEST(VisibleOutline, LinesDeviceStrokesTheVisibleOutlineOnce) {
   TempDir dir;
-  const Screen screen{kWidth, kHeight, std::vector<uint8_t>(kWidth * kHeight)};
+  Screen screen{kWidth, kHeight, std::vector<uint8_t>(kWidth * kHeight)};
   int16_t code = 0;
   std::string reason;
   DeviceSetup setup{dir.file("p.svg"), screen, "zelto - p"};
@@ -324,6 +324,7 @@ TEST(VisibleOutline, LinesDeviceStrokesTheVisibleOutlineOnce) {
   record.clear(kWhole, 0);
   for (const std::vector<int16_t>& row : ridge_rows(30, 30)) {
     device->filled(kWhole, row.size() / 2, row.data(), kBack, 15);
+    fill_polygon(screen, kWhole, row.size() / 2, row.data(), kBack, 15);
     record.fill(kWhole, row.size() / 2, row.data(), kBack, 15);
   }
   ASSERT_TRUE(device->close(screen, &reason)) << reason;
@@ -410,7 +411,7 @@ TEST(VisibleOutline, TerrainLinesAreTheVisibleOutlineOnce) {
   const int width = 920, height = 690;
   const Viewport whole{0, 0, width - 1, height - 1};
   TempDir dir;
-  const Screen screen{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height)};
+  Screen screen{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height)};
   int16_t code = 0;
   std::string reason;
   DeviceSetup setup{dir.file("t.svg"), screen, "zelto - t"};
@@ -422,6 +423,7 @@ TEST(VisibleOutline, TerrainLinesAreTheVisibleOutlineOnce) {
   record.clear(whole, 0);
   for (const std::vector<int16_t>& row : terrain_rows()) {
     device->filled(whole, row.size() / 2, row.data(), kBack, 15);
+    fill_polygon(screen, whole, row.size() / 2, row.data(), kBack, 15);
     record.fill(whole, row.size() / 2, row.data(), kBack, 15);
   }
   ASSERT_TRUE(device->close(screen, &reason)) << reason;
