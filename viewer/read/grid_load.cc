@@ -65,7 +65,8 @@ bool take_store(const Say& say, LoadedGrid* grid) {
   return true;
 }
 
-bool load_grid(TextSource& source, const std::string& name, const Say& say, LoadedGrid* grid) {
+bool load_grid_values(TextSource& source, const std::string& name, const Say& say,
+                      LoadedGrid* grid) {
   // The text's buffers and the block reader's take memory as they go: where
   // none is left, the run says so as it does of the value store.
   GridHeader header;
@@ -109,7 +110,6 @@ bool load_grid(TextSource& source, const std::string& name, const Say& say, Load
 
   grid->min = report.min;
   grid->max = report.max;
-  normalise_on_threads(grid->values, count, report.min, report.max, usable_cores());
 
   if (!report.complete)
     say(format("     Only %zu of %zu values could be read: reading stopped at row %zu,"
@@ -118,5 +118,14 @@ bool load_grid(TextSource& source, const std::string& name, const Say& say, Load
                report.end_index % columns + 1));
   say(format("     Maximum and minimum values are:  %e,  %e\n\n",
              static_cast<double>(report.max), static_cast<double>(report.min)));
+  return true;
+}
+
+bool load_grid(TextSource& source, const std::string& name, const Say& say, LoadedGrid* grid) {
+  if (!load_grid_values(source, name, say, grid))
+    return false;
+  normalise_on_threads(grid->values,
+                       static_cast<size_t>(grid->rows) * static_cast<size_t>(grid->columns),
+                       grid->min, grid->max, usable_cores());
   return true;
 }

@@ -30,3 +30,9 @@ bool take_store(const Say& say, LoadedGrid* grid);
 // not be shown; grid->values is then either null or the caller's to free.
 // `name` is the file's, for the report of a failed read.
 bool load_grid(TextSource& source, const std::string& name, const Say& say, LoadedGrid* grid);
+
+// load_grid with the values left as read, for the caller to rescale: the
+// rescaling keeps the order of the values, so a grid reduced to the highest
+// of each block may be rescaled after the reduction, over far fewer values.
+bool load_grid_values(TextSource& source, const std::string& name, const Say& say,
+                      LoadedGrid* grid);
