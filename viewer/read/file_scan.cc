@@ -36,13 +36,25 @@ constexpr size_t kSlotsPerThread = 3;
 constexpr size_t kSpareSlots = 4;
 constexpr size_t kMostSlots = 64;
 constexpr size_t kBlocksPerSlot = 8;
+// What the slots hold at most, a block's text and its values (four bytes
+// for every two of text, at worst) three times the block: beside the store
+// of a grid of gigabytes it is what the run takes over the store, so on many
+// cores the slots stop short of three a thread, still at least one a thread
+// and two more.
+constexpr size_t kSlotsRoom = size_t{32} << 20;
 
-size_t slots_for(const TextSource& source, const ReadPlan& plan) {
-  const size_t blocks = source.file_size() / std::max<size_t>(plan.block, 64) + 2;
+}  // namespace
+
+size_t file_scan_slots(size_t file_size, const ReadPlan& plan) {
+  const size_t block = std::max<size_t>(plan.block, 64);
+  const size_t blocks = file_size / block + 2;
   const size_t fewest = std::min<size_t>(plan.threads + kSpareSlots, kMostSlots);
   const size_t most = std::min<size_t>(kSlotsPerThread * plan.threads + kSpareSlots, kMostSlots);
-  return std::clamp(blocks / kBlocksPerSlot, fewest, most);
+  const size_t room = std::max<size_t>(kSlotsRoom / (3 * block), plan.threads + 2);
+  return std::min(std::clamp(blocks / kBlocksPerSlot, fewest, most), room);
 }
+
+namespace {
 
 // How far past its nominal end a block first reads to find its border;
 // doubled while no white space turns up, up to a whole block more.
@@ -126,7 +138,7 @@ class FileScan {
         fd_(source.fd()),
         block_(std::max<size_t>(plan.block, 64)),
         threads_wanted_(plan.threads),
-        slot_count_(slots_for(source, plan)) {}
+        slot_count_(file_scan_slots(source.file_size(), plan)) {}
   ~FileScan() { stop_threads(); }
 
   // False when the memory or the threads are not there; nothing is read then.
