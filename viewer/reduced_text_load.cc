@@ -1,6 +1,7 @@
 #include "reduced_text_load.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "grid_reduce.h"
 #include "viewer/read/normalise.h"
@@ -17,7 +18,13 @@ bool load_text_reduced(TextSource& source, const std::string& name, const Say& s
   if (drawn != DrawnShape{grid->rows, grid->columns}) {
     const size_t out_rows = static_cast<size_t>(drawn.rows);
     const size_t out_columns = static_cast<size_t>(drawn.columns);
-    reduce_grid_in_place(grid->values, rows, columns, out_rows, out_columns, threads);
+    try {
+      reduce_grid_in_place(grid->values, rows, columns, out_rows, out_columns, threads);
+    } catch (const std::bad_alloc&) {
+      // Its few working rows: the reader's report, as for the store.
+      say("     out of memory\n");
+      return false;
+    }
     count = out_rows * out_columns;
     // The places after the drawn grid go back to the system; where they can
     // not, the store stays as it is, the drawn grid at its start.
