@@ -1,21 +1,81 @@
 #include "reduced_text_load.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 #include "grid_reduce.h"
+#include "split_work.h"
 #include "viewer/read/normalise.h"
+#include "viewer/read/value_fold.h"
+
+namespace {
+
+// Places below which another thread costs more than it saves.
+constexpr size_t kPlacesAThread = size_t{1} << 16;
+
+// The drawn grid, every place without a value, and the fold into it; none
+// where there is no memory for them.
+struct Fold {
+  float* drawn = nullptr;
+  std::unique_ptr<ValueFold> into;
+  ~Fold() { std::free(drawn); }
+
+  bool make(size_t rows, size_t columns, DrawnShape shape) {
+    const size_t count = static_cast<size_t>(shape.rows) * static_cast<size_t>(shape.columns);
+    drawn = static_cast<float*>(std::malloc(count * sizeof(float)));
+    if (!drawn)
+      return false;
+    std::fill(drawn, drawn + count, __builtin_nanf(""));
+    try {
+      into = std::make_unique<ValueFold>(drawn, rows, columns, static_cast<size_t>(shape.rows),
+                                         static_cast<size_t>(shape.columns));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
 
 bool load_text_reduced(TextSource& source, const std::string& name, const Say& say,
                        unsigned threads, int rows_asked, LoadedGrid* grid, bool* reduced) {
   *reduced = false;
-  if (!load_grid_values(source, name, say, grid))
+  // The values that the threads read are folded into the drawn grid at
+  // once, and never stored: only those the reads one by one take after
+  // them are, and they are folded in once read.
+  Fold fold;
+  auto fold_for = [&](size_t rows, size_t columns) -> ValueFold* {
+    const DrawnShape drawn = drawn_shape(static_cast<int>(rows), static_cast<int>(columns),
+                                         rows_asked);
+    if (drawn == DrawnShape{static_cast<int>(rows), static_cast<int>(columns)} ||
+        !fold.make(rows, columns, drawn))
+      return nullptr;
+    return fold.into.get();
+  };
+  if (!load_grid_values(source, name, say, grid, fold_for))
     return false;
   const size_t rows = static_cast<size_t>(grid->rows);
   const size_t columns = static_cast<size_t>(grid->columns);
   size_t count = rows * columns;
   const DrawnShape drawn = drawn_shape(grid->rows, grid->columns, rows_asked);
-  if (drawn != DrawnShape{grid->rows, grid->columns}) {
+  if (fold.into) {
+    const size_t from = fold.into->folded();
+    const size_t left = count - from;
+    split_work(left, static_cast<unsigned>(std::clamp<size_t>(left / kPlacesAThread, 1, threads)),
+               [&](size_t begin, size_t end) {
+                 fold.into->take(grid->values + from + begin, from + begin, end - begin);
+               });
+    std::free(grid->values);
+    grid->values = fold.drawn;
+    fold.drawn = nullptr;
+    count = static_cast<size_t>(drawn.rows) * static_cast<size_t>(drawn.columns);
+    *reduced = true;
+  } else if (drawn != DrawnShape{grid->rows, grid->columns}) {
+    // No memory for a drawn grid beside the store: it is reduced in the
+    // store itself.
     const size_t out_rows = static_cast<size_t>(drawn.rows);
     const size_t out_columns = static_cast<size_t>(drawn.columns);
     try {

@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "grid_reduce.h"
+#include "viewer/read/test_memory_file.h"
 
 namespace {
 
@@ -22,10 +24,26 @@ struct Loaded {
 
 // The grid read whole, rescaled and then reduced into a grid of its own, as
 // the program did it before it reduced in the store.
-Loaded whole_then_reduced(const std::string& text, int rows_asked) {
+// The text as a string, or as a regular file, which threads read in blocks
+// of their own when it is long.
+struct Text {
+  std::string text;
+  bool as_file = false;
+};
+
+std::unique_ptr<TextSource> source_of(const Text& t, std::unique_ptr<MemoryFile>& file) {
+  if (!t.as_file)
+    return std::make_unique<TextSource>(t.text, TextSource::kDosText);
+  file = std::make_unique<MemoryFile>(t.text);
+  return std::make_unique<TextSource>(file->fd(), TextSource::kDosText);
+}
+
+Loaded whole_then_reduced(const Text& text, int rows_asked) {
   Loaded r;
   LoadedGrid grid;
-  TextSource source(text, TextSource::kDosText);
+  std::unique_ptr<MemoryFile> file;
+  const std::unique_ptr<TextSource> held = source_of(text, file);
+  TextSource& source = *held;
   r.ok = load_grid(source, "g.dat", [&](std::string_view s) { r.said += s; }, &grid);
   if (r.ok) {
     r.rows = grid.rows;
@@ -43,10 +61,12 @@ Loaded whole_then_reduced(const std::string& text, int rows_asked) {
   return r;
 }
 
-Loaded reduced_in_store(const std::string& text, int rows_asked, unsigned threads) {
+Loaded reduced_in_store(const Text& text, int rows_asked, unsigned threads) {
   Loaded r;
   LoadedGrid grid;
-  TextSource source(text, TextSource::kDosText);
+  std::unique_ptr<MemoryFile> file;
+  const std::unique_ptr<TextSource> held = source_of(text, file);
+  TextSource& source = *held;
   r.ok = load_text_reduced(source, "g.dat", [&](std::string_view s) { r.said += s; }, threads,
                            rows_asked, &grid, &r.reduced);
   if (r.ok) {
@@ -103,6 +123,7 @@ TEST(ReducedTextLoad, AsReadWholeRescaledAndReduced) {
   };
   auto equal = [](size_t) { return std::string("2.5"); };
   auto small = [&](size_t) { return std::to_string(random() % 100); };
+  auto mixed_with_word = [&](size_t k) { return k == 400000 ? std::string("word") : mixed(k); };
   struct Case {
     const char* what;
     std::string text;
@@ -117,12 +138,22 @@ TEST(ReducedTextLoad, AsReadWholeRescaledAndReduced) {
       {"as many rows asked as there are", grid_text(7, 5, 35, mixed), 5},
       {"no values", "3 2\nx", 1},
       {"no header", "x", 1},
+      // Long enough to be read by threads in blocks of their own: the
+      // values they read are folded as they come, those after a block the
+      // reads one by one take over (a word, a cut) once read.
+      {"long", grid_text(900, 700, 900 * 700, mixed), 0},
+      {"long, rows asked", grid_text(900, 700, 900 * 700, small), 33},
+      {"long, a word among the values", grid_text(900, 700, 900 * 700, mixed_with_word), 50},
+      {"long, cut short", grid_text(5000, 300, 5000 * 200 + 17, small), 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Loaded expected = whole_then_reduced(c.text, c.rows_asked);
-    for (unsigned threads : {1u, 4u})
-      expect_same(expected, reduced_in_store(c.text, c.rows_asked, threads));
+    for (bool as_file : {false, true}) {
+      const Text text{c.text, as_file};
+      const Loaded expected = whole_then_reduced(text, c.rows_asked);
+      for (unsigned threads : {1u, 4u})
+        expect_same(expected, reduced_in_store(text, c.rows_asked, threads));
+    }
   }
 }
 

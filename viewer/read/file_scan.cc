@@ -18,6 +18,7 @@
 #include "base/sleep_wait.h"
 #include "block_scan.h"
 #include "block_text.h"
+#include "value_fold.h"
 
 namespace {
 
@@ -138,6 +139,7 @@ class FileScan {
         fd_(source.fd()),
         block_(std::max<size_t>(plan.block, 64)),
         threads_wanted_(plan.threads),
+        fold_(plan.fold),
         slot_count_(file_scan_slots(source.file_size(), plan)) {}
   ~FileScan() { stop_threads(); }
 
@@ -184,6 +186,7 @@ class FileScan {
   const int fd_;
   const size_t block_;
   const unsigned threads_wanted_;
+  ValueFold* const fold_;
   const size_t slot_count_;
   off_t base_ = 0;         // the file's offset where the window's text ends
   std::string prefix_;     // the window: block 0's text before base_
@@ -406,7 +409,10 @@ void FileScan::scan(Slot& s, uint64_t k) {
 void FileScan::place(Slot& s, uint64_t k) {
   const size_t at = static_cast<size_t>(s.offset.load() & 0xffffffff);
   const size_t n = std::min(s.values.size(), fill_.total() - at);
-  std::copy(s.values.data(), s.values.data() + n, fill_.store() + at);
+  if (fold_)
+    fold_->take(s.values.data(), at, n);
+  else
+    std::copy(s.values.data(), s.values.data() + n, fill_.store() + at);
   part_done(s, k);
 }
 
@@ -533,6 +539,8 @@ ValueReport read_file_values(TextSource& source, float* store, size_t rows, size
     // The first row begins before any of its text is waited for.
     fill.begin_row();
     scan.run();
+    if (plan.fold)
+      plan.fold->set_folded(fill.total() - fill.left());
   }
   fill.read_rest(source);
   return fill.finish();

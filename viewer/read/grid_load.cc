@@ -66,7 +66,8 @@ bool take_store(const Say& say, LoadedGrid* grid) {
 }
 
 bool load_grid_values(TextSource& source, const std::string& name, const Say& say,
-                      LoadedGrid* grid) {
+                      LoadedGrid* grid,
+                      const std::function<ValueFold*(size_t rows, size_t columns)>& fold_for) {
   // The text's buffers and the block reader's take memory as they go: where
   // none is left, the run says so as it does of the value store.
   GridHeader header;
@@ -93,11 +94,12 @@ bool load_grid_values(TextSource& source, const std::string& name, const Say& sa
   const size_t count = rows * columns;
   if (!take_store(say, grid))
     return false;
+  ValueFold* fold = fold_for ? fold_for(rows, columns) : nullptr;
 
   say("     reading the file");
   ValueReport report;
   try {
-    report = read_values(source, grid->values, rows, columns, [&] { say("."); });
+    report = read_values_folded(source, grid->values, rows, columns, [&] { say("."); }, fold);
   } catch (const std::bad_alloc&) {
     say("\n     out of memory\n");
     return false;

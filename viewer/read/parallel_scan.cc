@@ -441,7 +441,13 @@ ReadPlan plan_for_this_machine(size_t file_size) {
 
 ValueReport read_values(TextSource& source, float* store, size_t rows, size_t columns,
                         const std::function<void()>& on_row) {
-  const ReadPlan plan = plan_for_this_machine(source.file_size());
+  return read_values_folded(source, store, rows, columns, on_row, nullptr);
+}
+
+ValueReport read_values_folded(TextSource& source, float* store, size_t rows, size_t columns,
+                               const std::function<void()>& on_row, ValueFold* fold) {
+  ReadPlan plan = plan_for_this_machine(source.file_size());
+  plan.fold = fold;
   if (file_scan_serves(source, plan))
     return read_file_values(source, store, rows, columns, on_row, plan);
   return read_values_in_blocks(source, store, rows, columns, on_row, plan);
