@@ -37,7 +37,14 @@ ValueFold::ValueFold(float* drawn, size_t rows, size_t columns, size_t out_rows,
       out_rows_(out_rows),
       out_columns_(out_columns),
       first_(block_starts(out_columns, columns)),
-      column_of_(columns) {
+      column_of_(columns),
+      span_(1) {
+  // The largest power of two no longer than the narrowest block.
+  size_t narrowest = columns;
+  for (size_t j = 0; j < out_columns; ++j)
+    narrowest = std::min(narrowest, first_[j + 1] - first_[j]);
+  while (span_ * 2 <= narrowest)
+    span_ *= 2;
   for (size_t j = 0; j < out_columns; ++j)
     std::fill(column_of_.begin() + static_cast<long>(first_[j]),
               column_of_.begin() + static_cast<long>(first_[j + 1]), static_cast<unsigned>(j));
@@ -68,13 +75,25 @@ void ValueFold::take(const float* values, size_t at, size_t n) {
         band[c + k] = higher(band[c + k], v[k]);
       p += piece;
     }
+    // The first drawn column's block may begin before the covered columns
+    // do, and is taken as it stands. Each place of the band then takes the
+    // highest of the span_ places from it on (fewer at the covered columns'
+    // end), in doublings: every later block, of at least span_ columns and
+    // at most twice that, is the highest of its first such run and its
+    // last, which overlap.
+    const size_t first_column = column_of_[low];
+    const size_t first_end = std::min(first_[first_column + 1], high);
+    float first_most = band[low];
+    for (size_t c = low + 1; c < first_end; ++c)
+      first_most = higher(first_most, band[c]);
+    for (size_t run = 1; run < span_; run *= 2)
+      for (size_t c = first_end; c + run < high; ++c)
+        band[c] = higher(band[c], band[c + run]);
     float* out = drawn_ + i * out_columns_;
-    for (size_t j = column_of_[low]; j <= column_of_[high - 1]; ++j) {
-      const size_t from = std::max(first_[j], low), to = std::min(first_[j + 1], high);
-      float most = band[from];
-      for (size_t c = from + 1; c < to; ++c)
-        most = higher(most, band[c]);
-      fold_into(out[j], most);
+    fold_into(out[first_column], first_most);
+    for (size_t j = first_column + 1; j <= column_of_[high - 1]; ++j) {
+      const size_t from = first_[j], to = std::min(first_[j + 1], high);
+      fold_into(out[j], higher(band[from], band[to - from > span_ ? to - span_ : from]));
     }
     at = part_end;
   }

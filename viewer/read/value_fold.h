@@ -28,5 +28,6 @@ class ValueFold {
   size_t rows_, columns_, out_rows_, out_columns_;
   std::vector<size_t> first_;        // where each drawn column's block begins
   std::vector<unsigned> column_of_;  // the drawn column of each column
+  size_t span_;  // a power of two, at most the narrowest block's columns
   size_t folded_ = 0;
 };
