@@ -50,7 +50,15 @@ ValueFold::ValueFold(float* drawn, size_t rows, size_t columns, size_t out_rows,
               column_of_.begin() + static_cast<long>(first_[j + 1]), static_cast<unsigned>(j));
 }
 
-void ValueFold::take(const float* values, size_t at, size_t n) {
+// The band's passes eight values at a time where the machine has them. The
+// clones' resolver runs while the program is being loaded, before the
+// thread checker has set itself up, and checked code there crashes it.
+#if defined(__SANITIZE_THREAD__)
+#define ZELTO_FOLD_CLONES
+#else
+#define ZELTO_FOLD_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+ZELTO_FOLD_CLONES void ValueFold::take(const float* values, size_t at, size_t n) {
   // Each drawn row's part of the places is taken down its columns into a
   // band first, a column's highest value, and the band then across into the
   // drawn places, as reduce_block does a whole block.
