@@ -1,13 +1,17 @@
 // Loading a text grid that is drawn reduced, where its values as read are
 // never looked at again (a picture written to a file).
 //
-// The grid is read whole into its store, as load_grid reads it, reduced
-// there to the grid as drawn, in the store's own first places, and the store
-// is cut down to those: the drawn grid never takes memory of its own beside
-// the grid as read. Rescaling keeps the order of the values, so the highest
-// of the rescaled values is the rescaled highest value: the drawn grid alone
-// is rescaled, and each drawn value is the one that rescaling the whole grid
-// and then reducing it gives.
+// The values that the threads of a long regular file read are folded into
+// the drawn grid as they are placed (value_fold.h), each drawn place the
+// highest value of its block, and are never stored; those the reads one by
+// one take after a block that could not be trusted, or that another reader
+// took, go to the store and are folded in once read. Where there is no
+// memory for the drawn grid beside the store, the grid is reduced in the
+// store itself, in its own first places, and the store cut down to them.
+// Rescaling keeps the order of the values, so the highest of the rescaled
+// values is the rescaled highest value: the drawn grid alone is rescaled,
+// and each drawn value is the one that rescaling the whole grid and then
+// reducing it gives.
 #pragma once
 
 #include <string>
