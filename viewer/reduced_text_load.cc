@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 
+#include "base/huge_pages.h"
 #include "grid_reduce.h"
 #include "split_work.h"
 #include "viewer/read/normalise.h"
@@ -15,6 +16,10 @@ namespace {
 // Places below which another thread costs more than it saves.
 constexpr size_t kPlacesAThread = size_t{1} << 16;
 
+unsigned parts_for(size_t places, unsigned threads) {
+  return static_cast<unsigned>(std::clamp<size_t>(places / kPlacesAThread, 1, threads));
+}
+
 // The drawn grid, every place without a value, and the fold into it; none
 // where there is no memory for them.
 struct Fold {
@@ -22,12 +27,17 @@ struct Fold {
   std::unique_ptr<ValueFold> into;
   ~Fold() { std::free(drawn); }
 
-  bool make(size_t rows, size_t columns, DrawnShape shape) {
+  bool make(size_t rows, size_t columns, DrawnShape shape, unsigned threads) {
     const size_t count = static_cast<size_t>(shape.rows) * static_cast<size_t>(shape.columns);
     drawn = static_cast<float*>(std::malloc(count * sizeof(float)));
     if (!drawn)
       return false;
-    std::fill(drawn, drawn + count, __builtin_nanf(""));
+    // Its pages are first touched here, tens of megabytes of them for a
+    // big grid: in huge pages where the system gives them, on every core.
+    ask_for_huge_pages(drawn, count * sizeof(float));
+    split_work(count, parts_for(count, threads), [&](size_t begin, size_t end) {
+      std::fill(drawn + begin, drawn + end, __builtin_nanf(""));
+    });
     try {
       into = std::make_unique<ValueFold>(drawn, rows, columns, static_cast<size_t>(shape.rows),
                                          static_cast<size_t>(shape.columns));
@@ -51,7 +61,7 @@ bool load_text_reduced(TextSource& source, const std::string& name, const Say& s
     const DrawnShape drawn = drawn_shape(static_cast<int>(rows), static_cast<int>(columns),
                                          rows_asked);
     if (drawn == DrawnShape{static_cast<int>(rows), static_cast<int>(columns)} ||
-        !fold.make(rows, columns, drawn))
+        !fold.make(rows, columns, drawn, threads))
       return nullptr;
     return fold.into.get();
   };
@@ -64,10 +74,9 @@ bool load_text_reduced(TextSource& source, const std::string& name, const Say& s
   if (fold.into) {
     const size_t from = fold.into->folded();
     const size_t left = count - from;
-    split_work(left, static_cast<unsigned>(std::clamp<size_t>(left / kPlacesAThread, 1, threads)),
-               [&](size_t begin, size_t end) {
-                 fold.into->take(grid->values + from + begin, from + begin, end - begin);
-               });
+    split_work(left, parts_for(left, threads), [&](size_t begin, size_t end) {
+      fold.into->take(grid->values + from + begin, from + begin, end - begin);
+    });
     std::free(grid->values);
     grid->values = fold.drawn;
     fold.drawn = nullptr;
