@@ -54,29 +54,64 @@ std::vector<size_t> block_starts(size_t drawn, size_t whole) {
   return first;
 }
 
-void reduce_grid(const float* values, size_t rows, size_t columns, float* out, size_t out_rows,
-                 size_t out_columns, unsigned threads) {
+namespace {
+
+// Drawn rows [begin, end) of the grid reduced into `out`, drawn row i at
+// out + (i - begin) x out_columns; the rows shared among up to `threads`
+// threads.
+void reduce_rows(const float* values, size_t rows, size_t columns, size_t out_rows,
+                 size_t out_columns, size_t begin, size_t end, float* out, unsigned threads) {
+  if (begin >= end)
+    return;
   // Where each drawn column's block begins, for every drawn row alike.
   const std::vector<size_t> first = block_starts(out_columns, columns);
-  const size_t parts = std::min<size_t>(threads_for(rows * columns, threads), out_rows);
+  const size_t read = (block_start(end, out_rows, rows) - block_start(begin, out_rows, rows)) *
+                      columns;
+  const size_t parts = std::min<size_t>(threads_for(read, threads), end - begin);
   // A row for each share's highest values down a band, taken before any
   // thread starts, so that no thread meets a failed allocation.
   std::unique_ptr<float[]> bands(new float[parts * columns]);
 
   auto reduce_share = [&](size_t share) {
     float* band = bands.get() + share * columns;
-    for (size_t i = share * out_rows / parts; i < (share + 1) * out_rows / parts; ++i) {
+    for (size_t i = begin + share * (end - begin) / parts;
+         i < begin + (share + 1) * (end - begin) / parts; ++i) {
       const size_t top = block_start(i, out_rows, rows);
       const size_t bottom = block_start(i + 1, out_rows, rows);
       reduce_block(values + top * columns, bottom - top, columns, first.data(), out_columns, band,
-                   out + i * out_columns);
+                   out + (i - begin) * out_columns);
     }
   };
   // One share a thread.
-  split_work(parts, static_cast<unsigned>(parts), [&](size_t begin, size_t end) {
-    for (size_t share = begin; share < end; ++share)
+  split_work(parts, static_cast<unsigned>(parts), [&](size_t from, size_t to) {
+    for (size_t share = from; share < to; ++share)
       reduce_share(share);
   });
+}
+
+}  // namespace
+
+void reduce_grid(const float* values, size_t rows, size_t columns, float* out, size_t out_rows,
+                 size_t out_columns, unsigned threads) {
+  reduce_rows(values, rows, columns, out_rows, out_columns, 0, out_rows, out, threads);
+}
+
+void reduce_grid_in_place(float* values, size_t rows, size_t columns, size_t out_rows,
+                          size_t out_columns, unsigned threads) {
+  // The drawn grid takes the first out_rows x out_columns places. The
+  // blocks of the first `head` drawn rows begin inside them, and may be
+  // written over by any drawn row: they go to a buffer of their own first.
+  // Every later block begins beyond them, so the drawn rows after the head
+  // are written straight to their places, over values already taken.
+  const size_t drawn = out_rows * out_columns;
+  size_t head = 0;
+  while (head < out_rows && block_start(head, out_rows, rows) * columns < drawn)
+    ++head;
+  std::unique_ptr<float[]> first_rows(new float[head * out_columns]);
+  reduce_rows(values, rows, columns, out_rows, out_columns, 0, head, first_rows.get(), threads);
+  reduce_rows(values, rows, columns, out_rows, out_columns, head, out_rows,
+              values + head * out_columns, threads);
+  std::copy(first_rows.get(), first_rows.get() + head * out_columns, values);
 }
 
 void scale_heights(float* values, size_t count, float height, unsigned threads) {

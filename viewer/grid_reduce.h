@@ -43,6 +43,14 @@ constexpr size_t block_start(size_t i, size_t drawn, size_t whole) { return i * 
 void reduce_grid(const float* values, size_t rows, size_t columns, float* out, size_t out_rows,
                  size_t out_columns, unsigned threads);
 
+// reduce_grid with `out` the first out_rows x out_columns places of `values`
+// itself, the values after them left as they fall: a grid whose values are
+// not needed once reduced is reduced without a second grid's memory beside
+// it, only a buffer for the few drawn rows whose blocks lie among the
+// drawn grid's own places.
+void reduce_grid_in_place(float* values, size_t rows, size_t columns, size_t out_rows,
+                          size_t out_columns, unsigned threads);
+
 // The drawn row of a block of `count` consecutive rows (at least 1) of
 // `columns` values from `rows`, as reduce_grid takes it: `band`, room for
 // `columns` values, takes the block's highest value in each column, and

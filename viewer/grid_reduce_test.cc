@@ -65,6 +65,35 @@ TEST(GridReduce, BlockMaximaAsTheModelHasThem) {
   }
 }
 
+TEST(GridReduce, InPlaceAsIntoAGridOfItsOwn) {
+  // Shapes where the drawn grid's places lie over blocks of many drawn
+  // rows: the columns not reduced at all, the rows not reduced at all, both
+  // barely, one drawn place; and a grid not reduced, which stays as it is.
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> value(-5, 5);
+  struct Case {
+    size_t rows, columns, out_rows, out_columns;
+  } cases[] = {
+      {1, 1, 1, 1},      {7, 5, 7, 5},     {7, 5, 3, 2},       {10, 10, 1, 1},
+      {3000, 40, 700, 40}, {40, 3000, 40, 410}, {601, 700, 599, 699}, {257, 129, 80, 128},
+      {2000, 900, 311, 97},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rows << " x " << c.columns << " to " << c.out_rows
+                                    << " x " << c.out_columns);
+    std::vector<float> grid(c.rows * c.columns);
+    for (size_t k = 0; k < grid.size(); ++k)
+      grid[k] = k % 7 == 3 ? kNan : value(random);
+    const std::vector<float> expected = model(grid, c.rows, c.columns, c.out_rows, c.out_columns);
+    for (unsigned threads : {1u, 4u, 15u}) {
+      std::vector<float> values = grid;
+      reduce_grid_in_place(values.data(), c.rows, c.columns, c.out_rows, c.out_columns, threads);
+      values.resize(c.out_rows * c.out_columns);
+      expect_same(expected, values);
+    }
+  }
+}
+
 TEST(GridReduce, PlacesWithoutAValueCountForNothing) {
   // 4 x 4 to 2 x 2: each block is a 2 x 2 square.
   const std::vector<float> grid = {

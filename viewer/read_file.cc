@@ -19,6 +19,7 @@
 #include "viewer/read/scale_answer.h"
 #include "viewer/read/text_source.h"
 #include "reduced_load.h"
+#include "reduced_text_load.h"
 #include "viewer.h"
 
 std::string filename;
@@ -166,9 +167,13 @@ void read_file() {
   LoadedGrid grid;
   bool loaded;
   if (format == GridFormat::kText) {
-    // The text grid read exactly as it always was.
+    // The text grid read exactly as it always was; one drawn reduced whose
+    // whole is not kept is reduced in its own store.
     std::unique_ptr<TextSource> source = text_source(fd, taken);
-    loaded = load_grid(*source, filename, say, &grid);
+    loaded = keeps_whole_grid()
+                 ? load_grid(*source, filename, say, &grid)
+                 : load_text_reduced(*source, filename, say, usable_cores(),
+                                     options.rows.value_or(0), &grid, &store_drawn);
   } else {
     std::unique_ptr<RasterSource> source = open_raster(format, fd, taken);
     RasterLoad how;

@@ -19,8 +19,9 @@ extern float scale;           // 1 / the answer at the scale prompt
 extern long double grid_min;  // the range of the values read
 extern long double grid_max;
 extern bool gaps;             // some place of the store holds no value, NaN
-// The store holds the grid as drawn already, reduced as it was read; dim1
-// and dim2 are still the grid's as read until shape_picture.
+// The store holds the grid as drawn already, reduced as it was read or in
+// the store itself once read; dim1 and dim2 are still the grid's as read
+// until shape_picture.
 extern bool store_drawn;
 
 // Loads, reports and rescales the grid, then asks for the scale. Returns only

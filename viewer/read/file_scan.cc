@@ -18,6 +18,7 @@
 #include "base/sleep_wait.h"
 #include "block_scan.h"
 #include "block_text.h"
+#include "value_fold.h"
 
 namespace {
 
@@ -36,13 +37,25 @@ constexpr size_t kSlotsPerThread = 3;
 constexpr size_t kSpareSlots = 4;
 constexpr size_t kMostSlots = 64;
 constexpr size_t kBlocksPerSlot = 8;
+// What the slots hold at most, a block's text and its values (four bytes
+// for every two of text, at worst) three times the block: beside the store
+// of a grid of gigabytes it is what the run takes over the store, so on many
+// cores the slots stop short of three a thread, still at least one a thread
+// and two more.
+constexpr size_t kSlotsRoom = size_t{32} << 20;
 
-size_t slots_for(const TextSource& source, const ReadPlan& plan) {
-  const size_t blocks = source.file_size() / std::max<size_t>(plan.block, 64) + 2;
+}  // namespace
+
+size_t file_scan_slots(size_t file_size, const ReadPlan& plan) {
+  const size_t block = std::max<size_t>(plan.block, 64);
+  const size_t blocks = file_size / block + 2;
   const size_t fewest = std::min<size_t>(plan.threads + kSpareSlots, kMostSlots);
   const size_t most = std::min<size_t>(kSlotsPerThread * plan.threads + kSpareSlots, kMostSlots);
-  return std::clamp(blocks / kBlocksPerSlot, fewest, most);
+  const size_t room = std::max<size_t>(kSlotsRoom / (3 * block), plan.threads + 2);
+  return std::min(std::clamp(blocks / kBlocksPerSlot, fewest, most), room);
 }
+
+namespace {
 
 // How far past its nominal end a block first reads to find its border;
 // doubled while no white space turns up, up to a whole block more.
@@ -126,7 +139,8 @@ class FileScan {
         fd_(source.fd()),
         block_(std::max<size_t>(plan.block, 64)),
         threads_wanted_(plan.threads),
-        slot_count_(slots_for(source, plan)) {}
+        fold_(plan.fold),
+        slot_count_(file_scan_slots(source.file_size(), plan)) {}
   ~FileScan() { stop_threads(); }
 
   // False when the memory or the threads are not there; nothing is read then.
@@ -172,6 +186,7 @@ class FileScan {
   const int fd_;
   const size_t block_;
   const unsigned threads_wanted_;
+  ValueFold* const fold_;
   const size_t slot_count_;
   off_t base_ = 0;         // the file's offset where the window's text ends
   std::string prefix_;     // the window: block 0's text before base_
@@ -394,7 +409,10 @@ void FileScan::scan(Slot& s, uint64_t k) {
 void FileScan::place(Slot& s, uint64_t k) {
   const size_t at = static_cast<size_t>(s.offset.load() & 0xffffffff);
   const size_t n = std::min(s.values.size(), fill_.total() - at);
-  std::copy(s.values.data(), s.values.data() + n, fill_.store() + at);
+  if (fold_)
+    fold_->take(s.values.data(), at, n);
+  else
+    std::copy(s.values.data(), s.values.data() + n, fill_.store() + at);
   part_done(s, k);
 }
 
@@ -521,6 +539,8 @@ ValueReport read_file_values(TextSource& source, float* store, size_t rows, size
     // The first row begins before any of its text is waited for.
     fill.begin_row();
     scan.run();
+    if (plan.fold)
+      plan.fold->set_folded(fill.total() - fill.left());
   }
   fill.read_rest(source);
   return fill.finish();

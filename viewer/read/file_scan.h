@@ -27,6 +27,12 @@
 // the threads, and more than one thread.
 bool file_scan_serves(const TextSource& source, const ReadPlan& plan);
 
+// The blocks in flight at once for a file of file_size bytes: a few more
+// than the threads, up to three a thread for a long file, and no more than
+// 32 MiB of text and values in all where that leaves a block for each
+// thread and two more.
+size_t file_scan_slots(size_t file_size, const ReadPlan& plan);
+
 // Reads rows x columns values into the store as read_values_one_by_one
 // would: the same store, report and number of progress calls (each row's
 // call comes once the values before it are counted, not necessarily placed).

@@ -3,6 +3,7 @@
 // number of progress calls, however the text falls into blocks.
 #include "file_scan.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
@@ -201,6 +202,24 @@ TEST(FileScan, ReadsAFileAsItIsWhenItChangedSize) {
 }
 
 // Long files go this way in the viewer; short ones, and one thread, do not.
+TEST(FileScan, BlocksInFlightWithinTheirRoom) {
+  // A block's text and its values take up to three times the block.
+  const size_t most_room = size_t{32} << 20;
+  for (size_t block : {size_t{4} << 10, size_t{128} << 10, size_t{256} << 10, size_t{512} << 10})
+    for (unsigned threads : {2u, 3u, 8u, 15u, 32u, 64u}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, blocks of " << block);
+      const ReadPlan plan{threads, block};
+      const size_t slots = file_scan_slots(size_t{3} << 30, plan);
+      // Never fewer than a block for each thread and two more, up to 64.
+      const size_t floor = std::min<size_t>(threads + 2, 64);
+      EXPECT_GE(slots, floor);
+      if (slots > floor) {
+        EXPECT_LE(slots * 3 * block, most_room);
+        EXPECT_GE(slots, std::min<size_t>(threads + 4, 64));
+      }
+    }
+}
+
 TEST(FileScan, ServesLongRegularFilesOnThreads) {
   MemoryFile file(grid(10, 300, kValues));
   TextSource source(file.fd(), TextSource::kDosText);

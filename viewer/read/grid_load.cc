@@ -65,7 +65,9 @@ bool take_store(const Say& say, LoadedGrid* grid) {
   return true;
 }
 
-bool load_grid(TextSource& source, const std::string& name, const Say& say, LoadedGrid* grid) {
+bool load_grid_values(TextSource& source, const std::string& name, const Say& say,
+                      LoadedGrid* grid,
+                      const std::function<ValueFold*(size_t rows, size_t columns)>& fold_for) {
   // The text's buffers and the block reader's take memory as they go: where
   // none is left, the run says so as it does of the value store.
   GridHeader header;
@@ -92,11 +94,12 @@ bool load_grid(TextSource& source, const std::string& name, const Say& say, Load
   const size_t count = rows * columns;
   if (!take_store(say, grid))
     return false;
+  ValueFold* fold = fold_for ? fold_for(rows, columns) : nullptr;
 
   say("     reading the file");
   ValueReport report;
   try {
-    report = read_values(source, grid->values, rows, columns, [&] { say("."); });
+    report = read_values_folded(source, grid->values, rows, columns, [&] { say("."); }, fold);
   } catch (const std::bad_alloc&) {
     say("\n     out of memory\n");
     return false;
@@ -109,7 +112,6 @@ bool load_grid(TextSource& source, const std::string& name, const Say& say, Load
 
   grid->min = report.min;
   grid->max = report.max;
-  normalise_on_threads(grid->values, count, report.min, report.max, usable_cores());
 
   if (!report.complete)
     say(format("     Only %zu of %zu values could be read: reading stopped at row %zu,"
@@ -118,5 +120,14 @@ bool load_grid(TextSource& source, const std::string& name, const Say& say, Load
                report.end_index % columns + 1));
   say(format("     Maximum and minimum values are:  %e,  %e\n\n",
              static_cast<double>(report.max), static_cast<double>(report.min)));
+  return true;
+}
+
+bool load_grid(TextSource& source, const std::string& name, const Say& say, LoadedGrid* grid) {
+  if (!load_grid_values(source, name, say, grid))
+    return false;
+  normalise_on_threads(grid->values,
+                       static_cast<size_t>(grid->rows) * static_cast<size_t>(grid->columns),
+                       grid->min, grid->max, usable_cores());
   return true;
 }

@@ -9,6 +9,8 @@
 
 #include "text_source.h"
 
+class ValueFold;
+
 // Where the report goes: standard output for the viewer, a buffer in tests.
 using Say = std::function<void(std::string_view)>;
 
@@ -30,3 +32,12 @@ bool take_store(const Say& say, LoadedGrid* grid);
 // not be shown; grid->values is then either null or the caller's to free.
 // `name` is the file's, for the report of a failed read.
 bool load_grid(TextSource& source, const std::string& name, const Say& say, LoadedGrid* grid);
+
+// load_grid with the values left as read, for the caller to rescale: the
+// rescaling keeps the order of the values, so a grid reduced to the highest
+// of each block may be rescaled after the reduction, over far fewer values.
+// `fold_for`, if given, is asked once the grid's rows and columns are known
+// for where its values go instead of the store (read_values), if anywhere.
+bool load_grid_values(
+    TextSource& source, const std::string& name, const Say& say, LoadedGrid* grid,
+    const std::function<ValueFold*(size_t rows, size_t columns)>& fold_for = nullptr);

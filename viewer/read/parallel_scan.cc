@@ -24,7 +24,7 @@ namespace {
 
 // Blocks in flight at most, whatever the number of threads: with a block of
 // 128 KiB and its values (at worst one per two bytes) that is at most about
-// 16 MiB of working space, four times that with a long file's blocks.
+// 16 MiB of working space, twice that with a long file's blocks.
 constexpr size_t kMostInFlight = 32;
 
 // A block without white space beyond this many blocks' length is a number
@@ -36,7 +36,7 @@ constexpr size_t kBlocksAlone = 4;
 
 // A file this long at least is read in blocks of kLongFileBlock bytes.
 constexpr size_t kLongFile = size_t{64} << 20;
-constexpr size_t kLongFileBlock = size_t{512} << 10;
+constexpr size_t kLongFileBlock = size_t{256} << 10;
 
 struct Job {
   BlockText text;
@@ -432,7 +432,7 @@ ReadPlan plan_for_this_machine(size_t file_size) {
   ReadPlan plan;
   plan.threads = usable_cores();
   // Each block is a hand-over between two threads: a file of hundreds of
-  // blocks takes them four times as long, still hundreds, and the blocks in
+  // blocks takes them twice as long, still hundreds, and the blocks in
   // flight a few tens of megabytes at most, beside a store of far more.
   if (plan.threads > 1 && file_size >= kLongFile)
     plan.block = kLongFileBlock;
@@ -441,7 +441,13 @@ ReadPlan plan_for_this_machine(size_t file_size) {
 
 ValueReport read_values(TextSource& source, float* store, size_t rows, size_t columns,
                         const std::function<void()>& on_row) {
-  const ReadPlan plan = plan_for_this_machine(source.file_size());
+  return read_values_folded(source, store, rows, columns, on_row, nullptr);
+}
+
+ValueReport read_values_folded(TextSource& source, float* store, size_t rows, size_t columns,
+                               const std::function<void()>& on_row, ValueFold* fold) {
+  ReadPlan plan = plan_for_this_machine(source.file_size());
+  plan.fold = fold;
   if (file_scan_serves(source, plan))
     return read_file_values(source, store, rows, columns, on_row, plan);
   return read_values_in_blocks(source, store, rows, columns, on_row, plan);

@@ -17,9 +17,14 @@
 #include "grid_values.h"
 #include "text_source.h"
 
+class ValueFold;
+
 struct ReadPlan {
   unsigned threads = 1;      // scanning threads; 1 scans on this thread
   size_t block = 128 << 10;  // bytes of text per block, about
+  // Where the values that threads read from a long regular file go instead
+  // of the store, if anywhere (value_fold.h); the fold says how far.
+  ValueFold* fold = nullptr;
 };
 
 // One scanning thread per core the process may use, and for a long file
@@ -34,6 +39,12 @@ ReadPlan plan_for_this_machine(size_t file_size = 0);
 // nothing is waited for that the values do not need.
 ValueReport read_values(TextSource& source, float* store, size_t rows, size_t columns,
                         const std::function<void()>& on_row);
+
+// read_values, but the values that the threads of a long regular file read
+// are folded into `fold` rather than stored, from the first place on up to
+// the one the fold then gives; every place after that is in the store.
+ValueReport read_values_folded(TextSource& source, float* store, size_t rows, size_t columns,
+                               const std::function<void()>& on_row, ValueFold* fold);
 
 // read_values with the plan given. Threads are started only once the text
 // proves longer than a few blocks, so a small file is read on this thread.
