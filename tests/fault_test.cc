@@ -132,9 +132,10 @@ TEST_F(AddressSpaceSweep, EveryFailureIsReportedCleanly) {
     EXPECT_FALSE(exists(picture()));  // no empty or partial picture
     EXPECT_EQ(files_in(dir.path()), 1);  // nor a hidden one beside the grid
     // The value store had no room, or before it the text's first buffer,
-    // or before the dialogue began the program's own first strings.
+    // or before the dialogue began the program's own first strings; or,
+    // once read, the grid had none to be reduced for its picture in.
     if (r.out == size_line(1, 32767) + "     out of memory\n" || r.out == "     out of memory\n" ||
-        r.out == "out of memory\n") {
+        r.out == "out of memory\n" || r.out == read_ok + "     out of memory\n") {
       reader_failed = true;
       continue;
     }

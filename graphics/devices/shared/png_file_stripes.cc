@@ -287,8 +287,13 @@ class StripeQueue {
 
 }  // namespace
 
-bool deflate_in_stripes(size_t height, size_t line_bytes, unsigned threads, const FillLines& fill,
-                        Deflated& out, std::string* err) {
+namespace {
+
+// The stripes deflated on up to `threads` threads; *short_of_memory where
+// what failed was a block of memory.
+bool deflate_on_threads(size_t height, size_t line_bytes, unsigned threads, const FillLines& fill,
+                        Deflated& out, std::string* err, bool* short_of_memory) {
+  *short_of_memory = false;
   const size_t rows = stripe_rows(line_bytes);
   const size_t stripes = std::max<size_t>((height + rows - 1) / rows, 1);
   const unsigned parts = static_cast<unsigned>(std::clamp<size_t>(threads, 1, stripes));
@@ -331,6 +336,7 @@ bool deflate_in_stripes(size_t height, size_t line_bytes, unsigned threads, cons
     }
   } catch (const std::bad_alloc&) {
     *err = "out of memory";
+    *short_of_memory = true;
     return false;
   }
   std::atomic<bool> no_memory{false};  // for a deflater
@@ -369,7 +375,8 @@ bool deflate_in_stripes(size_t height, size_t line_bytes, unsigned threads, cons
     }
   });
   if (!placed) {
-    *err = no_room || no_memory ? "out of memory" : "can not deflate the picture";
+    *short_of_memory = no_room || no_memory;
+    *err = *short_of_memory ? "out of memory" : "can not deflate the picture";
     return false;
   }
   uLong adler = adlers[0];
@@ -382,4 +389,22 @@ bool deflate_in_stripes(size_t height, size_t line_bytes, unsigned threads, cons
   for (int shift = 24; shift >= 0; shift -= 8)
     out.bytes[last_at + last_size++] = static_cast<uint8_t>(adler >> shift);
   return true;
+}
+
+}  // namespace
+
+bool deflate_in_stripes(size_t height, size_t line_bytes, unsigned threads, const FillLines& fill,
+                        Deflated& out, std::string* err) {
+  bool short_of_memory = false;
+  if (deflate_on_threads(height, line_bytes, threads, fill, out, err, &short_of_memory))
+    return true;
+  if (!short_of_memory || threads <= 1)
+    return false;
+  // The block for several threads' stripes can take all the room there is
+  // and leave none for what they deflate to: on one thread the stripes
+  // need the least, and deflate to the same bytes.
+  std::vector<uint8_t>().swap(out.bytes);
+  std::vector<std::pair<size_t, size_t>>().swap(out.pieces);
+  err->clear();
+  return deflate_on_threads(height, line_bytes, 1, fill, out, err, &short_of_memory);
 }
