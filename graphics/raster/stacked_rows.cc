@@ -278,6 +278,8 @@ size_t StackedRows::push_many(const Viewport& viewport, const FillStyle& style,
       std::vector<int16_t> own;
       int16_t* room = points.data();
       if (part > 0) {
+        // Begun once all are taken: no room wanted.
+        if (next.load(std::memory_order_relaxed) >= end.load(std::memory_order_relaxed)) return;
         // A thread with no room of its own leaves its polygons to the others.
         try {
           own.resize(2 * n);
@@ -583,6 +585,9 @@ bool StackedRows::draw_bands(Screen& screen, const Extent& extent, unsigned thre
   std::atomic<int64_t> next{0};
   std::atomic<bool> short_of_memory{false};
   const auto worker = [&] {
+    // A part begun once all bands are taken (its thread woken late, or run
+    // on the calling thread where no thread could be had) clears no tile.
+    if (next.load(std::memory_order_relaxed) >= bands) return;
     try {
       // On the worker's own stack: a thread_local one would have the C
       // library allocate for its destructor on the thread's first use, and
