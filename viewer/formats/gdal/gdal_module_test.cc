@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gdal_loader.h"
+#include "test_gdal_raster.h"
 
 namespace {
 
@@ -46,26 +47,7 @@ class GdalModule : public testing::Test {
                     std::optional<double> nodata = std::nullopt,
                     const std::vector<std::string>& options = {}) {
     const std::string file = path(name);
-    GDALDriverH memory = GDALGetDriverByName("MEM");
-    GDALDatasetH held = GDALCreate(memory, "", columns, rows, static_cast<int>(bands.size()), type, nullptr);
-    EXPECT_NE(held, nullptr);
-    for (size_t b = 0; b < bands.size(); ++b) {
-      GDALRasterBandH band = GDALGetRasterBand(held, static_cast<int>(b + 1));
-      EXPECT_EQ(GDALRasterIO(band, GF_Write, 0, 0, columns, rows, const_cast<double*>(bands[b].data()),
-                             columns, rows, GDT_Float64, 0, 0),
-                CE_None);
-      if (nodata)
-        GDALSetRasterNoDataValue(band, *nodata);
-    }
-    std::vector<const char*> creation;
-    for (const std::string& option : options)
-      creation.push_back(option.c_str());
-    creation.push_back(nullptr);
-    GDALDatasetH copy = GDALCreateCopy(GDALGetDriverByName(driver), file.c_str(), held, FALSE,
-                                       const_cast<char**>(creation.data()), nullptr, nullptr);
-    EXPECT_NE(copy, nullptr) << driver << ": " << CPLGetLastErrorMsg();
-    GDALClose(copy);
-    GDALClose(held);
+    write_gdal_raster(driver, file, type, rows, columns, bands, nodata, options);
     return file;
   }
 

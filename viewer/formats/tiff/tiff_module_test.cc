@@ -3,7 +3,6 @@
 // as GDAL's module reads them and as GDAL itself does; the others left to
 // GDAL.
 #include <gdal.h>
-#include <ogr_srs_api.h>
 #include <gtest/gtest.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 #include "nodata_tag.h"
 #include "tiff_loader.h"
 #include "viewer/formats/gdal/gdal_loader.h"
+#include "viewer/formats/gdal/test_gdal_raster.h"
 #include "viewer/formats/raster_read.h"
 
 // The files' specifications name only what differs from the plain one,
@@ -157,32 +157,7 @@ class TiffModule : public testing::Test {
                          const std::vector<std::vector<double>>& bands,
                          std::optional<double> nodata, const std::vector<std::string>& options) {
     const std::string file = path(name);
-    GDALDatasetH held = GDALCreate(GDALGetDriverByName("MEM"), "", columns, rows,
-                                   static_cast<int>(bands.size()), type, nullptr);
-    EXPECT_NE(held, nullptr);
-    double transform[6] = {10, 0.5, 0, 50, 0, -0.5};
-    GDALSetGeoTransform(held, transform);
-    OGRSpatialReferenceH place = OSRNewSpatialReference(nullptr);
-    EXPECT_EQ(OSRImportFromEPSG(place, 4326), OGRERR_NONE);
-    EXPECT_EQ(GDALSetSpatialRef(held, place), CE_None);
-    OSRDestroySpatialReference(place);
-    for (size_t b = 0; b < bands.size(); ++b) {
-      GDALRasterBandH band = GDALGetRasterBand(held, static_cast<int>(b + 1));
-      EXPECT_EQ(GDALRasterIO(band, GF_Write, 0, 0, columns, rows, const_cast<double*>(bands[b].data()),
-                             columns, rows, GDT_Float64, 0, 0),
-                CE_None);
-      if (nodata)
-        GDALSetRasterNoDataValue(band, *nodata);
-    }
-    std::vector<const char*> creation;
-    for (const std::string& option : options)
-      creation.push_back(option.c_str());
-    creation.push_back(nullptr);
-    GDALDatasetH copy = GDALCreateCopy(GDALGetDriverByName("GTiff"), file.c_str(), held, FALSE,
-                                       const_cast<char**>(creation.data()), nullptr, nullptr);
-    EXPECT_NE(copy, nullptr) << CPLGetLastErrorMsg();
-    GDALClose(copy);
-    GDALClose(held);
+    write_gdal_raster("GTiff", file, type, rows, columns, bands, nodata, options, true);
     return file;
   }
 
