@@ -25,7 +25,7 @@
 #include "viewer/formats/gdal/test_gdal_raster.h"
 #include "viewer/formats/raster_read.h"
 
-// The files' specifications name only what differs from the plain one,
+// The files' recipes name only what differs from the plain one,
 // which GCC 12 takes for a forgotten member.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -113,7 +113,7 @@ std::vector<double> every_kind(int n, double nodata) {
 }
 
 // How a TIFF is written by libtiff, byte by byte as the test asks.
-struct TiffSpec {
+struct TiffRecipe {
   int rows = 7;
   int columns = 5;
   uint32_t rows_per_strip = 2;
@@ -163,28 +163,28 @@ class TiffModule : public testing::Test {
 
   // Writes a TIFF of floats by libtiff: value i is i * 0.25, every
   // seventh -9999.
-  std::string write_tiff(const std::string& name, const TiffSpec& spec) {
+  std::string write_tiff(const std::string& name, const TiffRecipe& recipe) {
     const std::string file = path(name);
     outer_extender = TIFFSetTagExtender(add_written_fields);
-    TIFF* tif = TIFFOpen(file.c_str(), spec.mode);
+    TIFF* tif = TIFFOpen(file.c_str(), recipe.mode);
     EXPECT_NE(tif, nullptr);
-    for (int page = 0; page < (spec.second_page ? 2 : 1); ++page) {
-      TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, spec.columns);
-      TIFFSetField(tif, TIFFTAG_IMAGELENGTH, spec.rows);
+    for (int page = 0; page < (recipe.second_page ? 2 : 1); ++page) {
+      TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, recipe.columns);
+      TIFFSetField(tif, TIFFTAG_IMAGELENGTH, recipe.rows);
       TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
       TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 32);
       TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_IEEEFP);
       TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
       TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-      TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, spec.rows_per_strip);
-      if (spec.nodata)
-        TIFFSetField(tif, kGdalNodata, spec.nodata->c_str());
-      if (spec.more)
-        spec.more(tif);
-      std::vector<float> row(static_cast<size_t>(spec.columns));
-      for (int r = 0; r < spec.rows; ++r) {
-        for (int c = 0; c < spec.columns; ++c) {
-          const int i = r * spec.columns + c;
+      TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, recipe.rows_per_strip);
+      if (recipe.nodata)
+        TIFFSetField(tif, kGdalNodata, recipe.nodata->c_str());
+      if (recipe.more)
+        recipe.more(tif);
+      std::vector<float> row(static_cast<size_t>(recipe.columns));
+      for (int r = 0; r < recipe.rows; ++r) {
+        for (int c = 0; c < recipe.columns; ++c) {
+          const int i = r * recipe.columns + c;
           row[c] = i % 7 == 3 ? -9999.0f : static_cast<float>(i) * 0.25f;
         }
         EXPECT_EQ(TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(r), 0), 1);
@@ -263,7 +263,7 @@ TEST_F(TiffModule, PlainFloatStripsAreReadAsGdalReadsThem) {
 TEST_F(TiffModule, FloatStripsWrittenByLibtiffAreReadAsGdalReadsThem) {
   const struct {
     const char* what;
-    TiffSpec spec;
+    TiffRecipe recipe;
   } cases[] = {
       {"strips of two rows", {.nodata = "-9999"}},
       {"BigTIFF", {.mode = "w8", .nodata = "-9999"}},
@@ -276,7 +276,7 @@ TEST_F(TiffModule, FloatStripsWrittenByLibtiffAreReadAsGdalReadsThem) {
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    expect_read_as_gdal_reads(write_tiff("lib" + std::to_string(n++) + ".tif", c.spec));
+    expect_read_as_gdal_reads(write_tiff("lib" + std::to_string(n++) + ".tif", c.recipe));
   }
 }
 
@@ -337,7 +337,7 @@ TEST_F(TiffModule, OtherLayoutsAreLeftToGdal) {
 TEST_F(TiffModule, FilesWithTagsBeyondThePlainOnesAreLeftToGdal) {
   const struct {
     const char* what;
-    TiffSpec spec;
+    TiffRecipe recipe;
   } cases[] = {
       {"the low bit first",
        {.more = [](TIFF* tif) { TIFFSetField(tif, TIFFTAG_FILLORDER, FILLORDER_LSB2MSB); }}},
@@ -353,7 +353,7 @@ TEST_F(TiffModule, FilesWithTagsBeyondThePlainOnesAreLeftToGdal) {
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::string file = write_tiff("tag" + std::to_string(n++) + ".tif", c.spec);
+    const std::string file = write_tiff("tag" + std::to_string(n++) + ".tif", c.recipe);
     EXPECT_EQ(by_tiff_module(file), nullptr);
     std::string err;
     EXPECT_NE(by_gdal_module(file, &err), nullptr) << err;
