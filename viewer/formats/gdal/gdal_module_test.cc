@@ -126,27 +126,6 @@ TEST_F(GdalModule, GeoTiffsOfFloatsAndShortsKeepTheirValuesAndNodataIsNoValue) {
   }
 }
 
-// A band's values as GDAL itself reads them, with its nodata value and
-// NaNs as no value: what the module's reads, by pread or through GDAL, give.
-std::vector<float> read_by_gdal(const std::string& file, int band_number) {
-  GDALDatasetH dataset = GDALOpen(file.c_str(), GA_ReadOnly);
-  EXPECT_NE(dataset, nullptr);
-  GDALRasterBandH band = GDALGetRasterBand(dataset, band_number);
-  const int columns = GDALGetRasterXSize(dataset);
-  const int rows = GDALGetRasterYSize(dataset);
-  std::vector<float> values(static_cast<size_t>(rows) * columns);
-  EXPECT_EQ(GDALRasterIO(band, GF_Read, 0, 0, columns, rows, values.data(), columns, rows,
-                         GDT_Float32, 0, 0),
-            CE_None);
-  int has = 0;
-  const double nodata = GDALGetRasterNoDataValue(band, &has);
-  for (float& v : values)
-    if (has && v == static_cast<float>(nodata))
-      v = kNoValue;
-  GDALClose(dataset);
-  return values;
-}
-
 // GeoTIFFs of floats in each layout: the plain strips that are read by
 // pread, and those GDAL reads (tiles, compression, big-endian values, bands
 // side by side, a single strip), each read in pieces that begin and end

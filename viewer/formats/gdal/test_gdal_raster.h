@@ -1,10 +1,12 @@
-// A raster file made for a test through GDAL's drivers.
+// Raster files made and read back for a test through GDAL itself.
 #pragma once
 
 #include <gdal.h>
 #include <gtest/gtest.h>
 #include <ogr_srs_api.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,4 +48,27 @@ inline void write_gdal_raster(const char* driver, const std::string& file, GDALD
   EXPECT_NE(copy, nullptr) << driver << ": " << CPLGetLastErrorMsg();
   GDALClose(copy);
   GDALClose(held);
+}
+
+// A band's values as GDAL itself reads them, its nodata value and NaNs
+// made the one quiet NaN, as the program's readers make them.
+inline std::vector<float> read_by_gdal(const std::string& file, int band_number = 1) {
+  GDALDatasetH dataset = GDALOpen(file.c_str(), GA_ReadOnly);
+  EXPECT_NE(dataset, nullptr);
+  if (!dataset)
+    return {};
+  GDALRasterBandH band = GDALGetRasterBand(dataset, band_number);
+  const int columns = GDALGetRasterXSize(dataset);
+  const int rows = GDALGetRasterYSize(dataset);
+  std::vector<float> values(static_cast<size_t>(rows) * columns);
+  EXPECT_EQ(GDALRasterIO(band, GF_Read, 0, 0, columns, rows, values.data(), columns, rows,
+                         GDT_Float32, 0, 0),
+            CE_None);
+  int has = 0;
+  const double nodata = GDALGetRasterNoDataValue(band, &has);
+  for (float& v : values)
+    if (std::isnan(v) || (has && v == static_cast<float>(nodata)))
+      v = std::numeric_limits<float>::quiet_NaN();
+  GDALClose(dataset);
+  return values;
 }

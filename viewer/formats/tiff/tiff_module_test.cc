@@ -59,29 +59,6 @@ void expect_same_bits(const std::vector<float>& got, const std::vector<float>& w
       FAIL() << "at " << i << ": " << got[i] << " for " << want[i];
 }
 
-// A band's values as GDAL itself reads them, its nodata value and NaNs
-// made the one quiet NaN.
-std::vector<float> read_by_gdal(const std::string& file) {
-  GDALDatasetH dataset = GDALOpen(file.c_str(), GA_ReadOnly);
-  EXPECT_NE(dataset, nullptr);
-  if (!dataset)
-    return {};
-  GDALRasterBandH band = GDALGetRasterBand(dataset, 1);
-  const int columns = GDALGetRasterXSize(dataset);
-  const int rows = GDALGetRasterYSize(dataset);
-  std::vector<float> values(static_cast<size_t>(rows) * columns);
-  EXPECT_EQ(GDALRasterIO(band, GF_Read, 0, 0, columns, rows, values.data(), columns, rows,
-                         GDT_Float32, 0, 0),
-            CE_None);
-  int has = 0;
-  const double nodata = GDALGetRasterNoDataValue(band, &has);
-  for (float& v : values)
-    if (std::isnan(v) || (has && v == static_cast<float>(nodata)))
-      v = kNan;
-  GDALClose(dataset);
-  return values;
-}
-
 // GDAL's nodata value for the file's first band, or nullopt for none.
 std::optional<double> gdal_nodata(const std::string& file) {
   GDALDatasetH dataset = GDALOpen(file.c_str(), GA_ReadOnly);
